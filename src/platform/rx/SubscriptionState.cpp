@@ -1,0 +1,86 @@
+#include "platform/rx/SubscriptionState.h"
+
+#include <algorithm>
+#include <exception>
+#include <utility>
+
+namespace Platform::Rx {
+
+void SubscriptionState::Entry::Dispose() const {
+    if (strong) {
+        strong->Dispose();
+    } else if (auto item = weak.lock()) {
+        item->Dispose();
+    }
+}
+
+void SubscriptionState::RunTeardown() {
+    Entry single;
+    std::vector<Entry> taken;
+    {
+        std::lock_guard lock(mutex);
+        if (tornDown) {
+            return;
+        }
+        tornDown = true;
+        single = std::move(first);
+        taken.swap(teardown);
+    }
+    // Run them all even when one throws; the first failure is passed on afterwards.
+    std::exception_ptr failure;
+    try {
+        single.Dispose();
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    for (auto& entry : taken) {
+        try {
+            entry.Dispose();
+        } catch (...) {
+            if (!failure) {
+                failure = std::current_exception();
+            }
+        }
+    }
+    if (failure) {
+        std::rethrow_exception(failure);
+    }
+}
+
+void SubscriptionState::Push(Entry entry) {
+    {
+        std::lock_guard lock(mutex);
+        if (!tornDown) {
+            if (first.Empty()) {
+                first = std::move(entry);
+                return;
+            }
+            // Long-lived parents (repeat, select-many) collect ended children: drop them
+            // before the vector grows.
+            if (teardown.size() == teardown.capacity() && !teardown.empty()) {
+                std::erase_if(teardown, [](const Entry& e) { return e.Empty(); });
+            }
+            teardown.push_back(std::move(entry));
+            return;
+        }
+    }
+    entry.Dispose();
+}
+
+void SubscriptionState::Add(Disposable item) {
+    if (!item.IsEmpty()) {
+        Push(Entry{item.Target(), {}});
+    }
+}
+
+void SubscriptionState::AddWeak(std::weak_ptr<IDisposable> item) {
+    Push(Entry{nullptr, std::move(item)});
+}
+
+std::shared_ptr<SubscriptionState> SubscriptionState::CreateChild() {
+    auto child = Make();
+    AddWeak(child);
+    return child;
+}
+
+} // namespace Platform::Rx

@@ -1,0 +1,43 @@
+#pragma once
+
+#include "platform/rx/ObservableBase.h"
+
+namespace Platform::Rx::Ops {
+
+// Emits the default value before completing when the source completed without elements.
+template <class S>
+class DefaultIfEmptyObservable : public ObservableBase<ValueOf<S>, DefaultIfEmptyObservable<S>> {
+public:
+    using T = ValueOf<S>;
+
+    DefaultIfEmptyObservable(S source, T value) : source(std::move(source)), value(std::move(value)) {}
+
+    template <class O>
+    void SubscribeCore(O observer) const {
+        source.SubscribeCore(Link<O>(value, std::move(observer)));
+    }
+
+private:
+    template <class O>
+    struct Link : Detail::Forwarding<O> {
+        T fallback;
+        bool seen = false;
+        Link(T fallback, O down) : Detail::Forwarding<O>(std::move(down)), fallback(std::move(fallback)) {}
+
+        void OnNext(const T& item) {
+            seen = true;
+            this->down.OnNext(item);
+        }
+        void OnCompleted() {
+            if (!seen) {
+                this->down.OnNext(fallback);
+            }
+            this->down.OnCompleted();
+        }
+    };
+
+    S source;
+    T value;
+};
+
+} // namespace Platform::Rx::Ops

@@ -1,0 +1,110 @@
+#pragma once
+
+#include "platform/rx/ObservableBase.h"
+
+#include <memory>
+#include <mutex>
+#include <optional>
+
+namespace Platform::Rx::Ops {
+
+template <class S, class F>
+using InnerOf = std::remove_cvref_t<std::invoke_result_t<F&, const ValueOf<S>&>>;
+
+// Subscribes to selector(value) for every element and merges what those inner streams emit.
+// Completes when the source and every inner stream completed; the first error ends all.
+template <class S, class F>
+class SelectManyObservable : public ObservableBase<ValueOf<InnerOf<S, F>>, SelectManyObservable<S, F>> {
+    using Inner = InnerOf<S, F>;
+    using R = ValueOf<Inner>;
+    static_assert(AnyObservable<Inner>, "the SelectMany selector must return an observable");
+
+public:
+    SelectManyObservable(S source, F selector) : source(std::move(source)), selector(std::move(selector)) {}
+
+    template <class O>
+    void SubscribeCore(O observer) const {
+        auto control = std::make_shared<Control<O>>(std::move(observer));
+        source.SubscribeCore(Outer<O>{selector, control});
+        control->Finish(); // the source's own subscription is no longer pending
+    }
+
+private:
+    template <class O>
+    struct Control {
+        O down;
+        // Recursive: an inner stream may emit while the outer delivery that started it runs.
+        std::recursive_mutex mutex;
+        std::size_t active = 1; // the outer subscription's own Subscribe counts as one
+        bool outerDone = false;
+
+        explicit Control(O down) : down(std::move(down)) {}
+
+        void Next(const R& value) {
+            std::lock_guard lock(mutex);
+            down.OnNext(value);
+        }
+        void Error(std::exception_ptr error) {
+            std::lock_guard lock(mutex);
+            down.OnError(std::move(error));
+        }
+        void Finish() {
+            std::lock_guard lock(mutex);
+            if (--active == 0 && outerDone) {
+                down.OnCompleted();
+            }
+        }
+        void Start() {
+            std::lock_guard lock(mutex);
+            ++active;
+        }
+        void OuterCompleted() {
+            std::lock_guard lock(mutex);
+            outerDone = true;
+            if (active == 0) {
+                down.OnCompleted();
+            }
+        }
+    };
+
+    template <class O>
+    struct InnerLink {
+        std::shared_ptr<Control<O>> control;
+        SubscriptionStatePtr child;
+
+        void OnNext(const R& value) { control->Next(value); }
+        void OnError(std::exception_ptr error) { control->Error(std::move(error)); }
+        void OnCompleted() {
+            if (child->TryTerminate()) {
+                child->RunTeardown();
+                control->Finish();
+            }
+        }
+        bool IsDisposed() const noexcept { return child->IsDisposed(); }
+        const SubscriptionStatePtr& State() const noexcept { return child; }
+    };
+
+    template <class O>
+    struct Outer {
+        F selector;
+        std::shared_ptr<Control<O>> control;
+
+        void OnNext(const ValueOf<S>& value) {
+            std::optional<Inner> inner;
+            if (!Rx::Detail::Guarded(*this, [&] { inner.emplace(selector(value)); })) {
+                return;
+            }
+            control->Start();
+            inner->SubscribeCore(InnerLink<O>{control, control->down.State()->CreateChild()});
+        }
+        void OnError(std::exception_ptr error) { control->Error(std::move(error)); }
+        void OnCompleted() { control->OuterCompleted(); }
+        bool IsDisposed() const noexcept { return control->down.IsDisposed(); }
+        const SubscriptionStatePtr& State() const noexcept { return control->down.State(); }
+    };
+
+    S source;
+    F selector;
+};
+
+} // namespace Platform::Rx::Ops

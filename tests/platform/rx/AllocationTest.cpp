@@ -1,0 +1,99 @@
+#include "platform/rx/Observable.h"
+#include "platform/rx/Subject.h"
+
+#include <cstdlib>
+#include <gtest/gtest.h>
+#include <new>
+
+// Counts the allocations made by this thread, to prove that elements travel without any.
+namespace {
+thread_local long allocations = 0;
+}
+
+// The pair below is a matched malloc/free replacement; GCC cannot see that through the inlining.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+#endif
+
+void* operator new(std::size_t size) {
+    ++allocations;
+    if (void* p = std::malloc(size ? size : 1)) {
+        return p;
+    }
+    throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+    std::free(p);
+}
+
+using namespace Platform::Rx;
+
+namespace {
+
+template <class F>
+long AllocationsOf(F&& body) {
+    long before = allocations;
+    body();
+    return allocations - before;
+}
+
+auto TypedChain(const auto& source) {
+    return source.Select([](int x) { return x * 2; })
+        .Where([](int x) { return x % 3 != 1; })
+        .Scan(0L, [](long a, int x) { return a + x; })
+        .Skip(1)
+        .Pairwise()
+        .Select([](const Pair<long>& p) { return p.Current - p.Previous; })
+        .Do([](long) {})
+        .TakeWhile([](long x) { return x >= 0; })
+        .DefaultIfEmpty(0)
+        .StartWith(1L);
+}
+
+Observable<long> ErasedChain(Observable<int> source) {
+    Observable<int> doubled = source.Select([](int x) { return x * 2; });
+    Observable<int> kept = doubled.Where([](int x) { return x % 3 != 1; });
+    Observable<long> summed = kept.Scan(0L, [](long a, int x) { return a + x; });
+    return summed;
+}
+
+} // namespace
+
+TEST(RxAllocation, ChainsAllocateOnlyWhenSubscribing) {
+    long sink = 0;
+    auto onNext = [&](long v) { sink += v; };
+    // Same number of allocations for 10 and for 100000 elements: none per element.
+    auto small = AllocationsOf([&] { TypedChain(Range(0, 10)).Subscribe(onNext); });
+    auto large = AllocationsOf([&] { TypedChain(Range(0, 100000)).Subscribe(onNext); });
+    EXPECT_EQ(small, large);
+    auto erasedSmall = AllocationsOf([&] { ErasedChain(Range(0, 10)).Subscribe(onNext); });
+    auto erasedLarge = AllocationsOf([&] { ErasedChain(Range(0, 100000)).Subscribe(onNext); });
+    EXPECT_EQ(erasedSmall, erasedLarge);
+    auto concatSmall =
+        AllocationsOf([&] { Range(0, 10).Concat(Range(0, 10)).Take(15).Subscribe([](int) {}); });
+    auto concatLarge =
+        AllocationsOf([&] { Range(0, 100000).Concat(Range(0, 100000)).Take(150000).Subscribe([](int) {}); });
+    EXPECT_EQ(concatSmall, concatLarge);
+    EXPECT_NE(sink, 0);
+}
+
+TEST(RxAllocation, SubjectPublicationAllocatesNothing) {
+    Subject<int> subject;
+    long sink = 0;
+    std::vector<Disposable> subscriptions;
+    for (int i = 0; i < 10; ++i) {
+        subscriptions.push_back(TypedChain(subject).Subscribe([&](long v) { sink += v; }));
+        subscriptions.push_back(ErasedChain(subject).Subscribe([&](long v) { sink += v; }));
+        subscriptions.push_back(subject.Subscribe([&](int v) { sink += v; }));
+    }
+    auto published = AllocationsOf([&] {
+        for (int i = 0; i < 10000; ++i) {
+            subject.OnNext(i);
+        }
+    });
+    EXPECT_EQ(published, 0);
+    EXPECT_NE(sink, 0);
+}
