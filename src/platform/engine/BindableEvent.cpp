@@ -1,0 +1,73 @@
+#include "platform/engine/BindableEvent.h"
+
+#include "platform/engine/Log.h"
+
+namespace Platform::Runtime::BindableEventDetail {
+
+void ReportListenerFailure(const char* what) {
+    Log::Error(what);
+}
+
+bool CheckBinding(const nlohmann::json& binding, FieldContext& context) {
+    if (!binding.is_object()) {
+        context.Error("an event binding must be an object, found " + FieldCodecDetail::Describe(binding));
+        return false;
+    }
+    for (const auto& [key, v] : binding.items()) {
+        if (key != "target" && key != "component" && key != "operation" && key != "argument") {
+            context.Error("unknown key \"" + key + "\" in an event binding");
+            return false;
+        }
+    }
+    auto target = binding.find("target");
+    if (target == binding.end() || !FieldCodecDetail::IsReference(*target)) {
+        context.Error("an event binding needs a \"target\" reference");
+        return false;
+    }
+    auto op = binding.find("operation");
+    if (op == binding.end() || !op->is_string() || op->get<std::string>().empty()) {
+        context.Error("an event binding needs an \"operation\" name");
+        return false;
+    }
+    auto component = binding.find("component");
+    if (component != binding.end() && !component->is_string()) {
+        context.Error("\"component\" of an event binding must be a type name");
+        return false;
+    }
+    return true;
+}
+
+ResolvedOperation ResolveBinding(const nlohmann::json& binding, FieldContext& context) {
+    nlohmann::json reference = binding["target"];
+    if (binding.contains("component")) {
+        if (reference.is_string()) {
+            reference = nlohmann::json{{"ref", reference}};
+        }
+        reference["component"] = binding["component"];
+    }
+    const std::string operation = binding["operation"].get<std::string>();
+    ReferenceTarget target = context.Resolve(reference);
+    if (!target.Object) {
+        return {};
+    }
+    const auto& registry = ComponentRegistry::Global();
+    if (target.Target) {
+        if (const auto* op = registry.FindOperation(*target.Target, operation)) {
+            return {target.Target, op};
+        }
+        const auto* entry = registry.FindFor(*target.Target);
+        context.Error("component " + (entry ? entry->Name : std::string("?")) + " of '" +
+                      target.Object->Name() + "' has no operation '" + operation + "'");
+        return {};
+    }
+    for (std::size_t i = 0; i < target.Object->ComponentCount(); ++i) {
+        Component& c = target.Object->ComponentAt(i);
+        if (const auto* op = registry.FindOperation(c, operation)) {
+            return {&c, op};
+        }
+    }
+    context.Error("no component of '" + target.Object->Name() + "' has an operation '" + operation + "'");
+    return {};
+}
+
+} // namespace Platform::Runtime::BindableEventDetail

@@ -1,0 +1,188 @@
+#include "platform/engine/FieldCodec.h"
+
+#include "platform/engine/ComponentRegistry.h"
+
+#include <cmath>
+
+namespace Platform::Runtime {
+
+namespace FieldCodecDetail {
+
+std::string Describe(const nlohmann::json& value) {
+    switch (value.type()) {
+    case nlohmann::json::value_t::null:
+        return "null";
+    case nlohmann::json::value_t::boolean:
+        return "a boolean";
+    case nlohmann::json::value_t::number_integer:
+    case nlohmann::json::value_t::number_unsigned:
+    case nlohmann::json::value_t::number_float:
+        return "the number " + value.dump();
+    case nlohmann::json::value_t::string: {
+        std::string text = value.get<std::string>();
+        if (text.size() > 40) {
+            text = text.substr(0, 40) + "...";
+        }
+        return "the text \"" + text + "\"";
+    }
+    case nlohmann::json::value_t::array:
+        return "an array";
+    case nlohmann::json::value_t::object:
+        return "an object";
+    default:
+        return "an unsupported value";
+    }
+}
+
+bool ReadFloats(const nlohmann::json& value, float* out, const char* const* names, int count,
+                FieldContext& context, std::string_view what) {
+    float read[4] = {0, 0, 0, 0};
+    for (int i = 0; i < count; ++i) {
+        read[i] = out[i];
+    }
+    if (value.is_array()) {
+        if (static_cast<int>(value.size()) != count) {
+            context.Error("expected " + std::string(what) + " of " + std::to_string(count) +
+                          " numbers, found " + std::to_string(value.size()));
+            return false;
+        }
+        for (int i = 0; i < count; ++i) {
+            if (!value[i].is_number()) {
+                context.Error("expected " + std::string(what) + ", element " + std::to_string(i) + " is " +
+                              Describe(value[i]));
+                return false;
+            }
+            read[i] = value[i].get<float>();
+        }
+    } else if (value.is_object()) {
+        for (const auto& [key, v] : value.items()) {
+            int index = -1;
+            for (int i = 0; i < count; ++i) {
+                if (key == names[i]) {
+                    index = i;
+                }
+            }
+            if (index < 0 || !v.is_number()) {
+                context.Error("expected " + std::string(what) + ", key \"" + key + "\" does not fit");
+                return false;
+            }
+            read[index] = v.get<float>();
+        }
+    } else {
+        context.Error("expected " + std::string(what) + ", found " + Describe(value));
+        return false;
+    }
+    for (int i = 0; i < count; ++i) {
+        out[i] = read[i];
+    }
+    return true;
+}
+
+bool IsReference(const nlohmann::json& value) {
+    if (value.is_string()) {
+        return !value.get<std::string>().empty();
+    }
+    if (value.is_object()) {
+        auto ref = value.find("ref");
+        if (ref == value.end() || !ref->is_string() || ref->get<std::string>().empty()) {
+            return false;
+        }
+        for (const auto& [key, v] : value.items()) {
+            if (key != "ref" && !(key == "component" && v.is_string())) {
+                return false;
+            }
+        }
+        return true;
+    }
+    return false;
+}
+
+void ReportMissingComponent(FieldContext& context, const ReferenceTarget& target,
+                            const nlohmann::json& reference) {
+    std::string name = target.Object ? target.Object->Name() : std::string("?");
+    if (target.Target) {
+        context.Error("the component referenced by " + reference.dump() + " is not of the field's type");
+    } else {
+        context.Error("object '" + name + "' has no component of the field's type");
+    }
+}
+
+} // namespace FieldCodecDetail
+
+bool FieldCodec<Quaternion>::Read(const nlohmann::json& value, Quaternion& out, FieldContext& context) {
+    if (value.is_object() && value.contains("euler")) {
+        if (value.size() != 1) {
+            context.Error("a rotation given by \"euler\" takes no other keys");
+            return false;
+        }
+        Vector3 euler;
+        if (!FieldCodec<Vector3>::Read(value["euler"], euler, context)) {
+            return false;
+        }
+        out = Quaternion::Euler(euler);
+        return true;
+    }
+    static const char* const names[] = {"x", "y", "z", "w"};
+    float v[4] = {out.x, out.y, out.z, out.w};
+    if (!FieldCodecDetail::ReadFloats(value, v, names, 4, context, "a Quaternion")) {
+        return false;
+    }
+    out = Quaternion{v[0], v[1], v[2], v[3]}.Normalized();
+    return true;
+}
+
+namespace {
+int HexDigit(char c) {
+    if (c >= '0' && c <= '9') {
+        return c - '0';
+    }
+    if (c >= 'a' && c <= 'f') {
+        return c - 'a' + 10;
+    }
+    if (c >= 'A' && c <= 'F') {
+        return c - 'A' + 10;
+    }
+    return -1;
+}
+} // namespace
+
+bool FieldCodec<Color>::Read(const nlohmann::json& value, Color& out, FieldContext& context) {
+    if (value.is_string()) {
+        std::string text = value.get<std::string>();
+        if ((text.size() == 7 || text.size() == 9) && text[0] == '#') {
+            float channels[4] = {0, 0, 0, 1};
+            bool ok = true;
+            const std::size_t count = (text.size() - 1) / 2;
+            for (std::size_t c = 0; c < count; ++c) {
+                int hi = HexDigit(text[1 + 2 * c]);
+                int lo = HexDigit(text[2 + 2 * c]);
+                if (hi < 0 || lo < 0) {
+                    ok = false;
+                    break;
+                }
+                channels[c] = static_cast<float>(hi * 16 + lo) / 255.0f;
+            }
+            if (ok) {
+                out = {channels[0], channels[1], channels[2], channels[3]};
+                return true;
+            }
+        }
+        context.Error("expected a colour \"#RRGGBB\" or \"#RRGGBBAA\", found " +
+                      FieldCodecDetail::Describe(value));
+        return false;
+    }
+    static const char* const names[] = {"r", "g", "b", "a"};
+    float v[4] = {out.r, out.g, out.b, 1.0f};
+    int count = value.is_array() && value.size() == 3 ? 3 : 4;
+    if (value.is_object()) {
+        v[0] = v[1] = v[2] = 0.0f;
+        v[3] = 1.0f;
+    }
+    if (!FieldCodecDetail::ReadFloats(value, v, names, count, context, "a Color")) {
+        return false;
+    }
+    out = {v[0], v[1], v[2], v[3]};
+    return true;
+}
+
+} // namespace Platform::Runtime

@@ -1,0 +1,137 @@
+#include "platform/engine/Prefs.h"
+
+#include "EngineTestSupport.h"
+
+#include <cmath>
+#include <fstream>
+#include <random>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+using namespace EngineTest;
+
+namespace {
+
+class PrefsFixture : public ::testing::Test {
+protected:
+    ~PrefsFixture() override { PlayerPrefs::SetStore(nullptr); }
+    ScopedLogCapture log;
+    TempDir dir;
+};
+
+} // namespace
+
+TEST_F(PrefsFixture, ValuesByKindWithDefaultsForMissingOrOtherKinds) {
+    PlayerPrefs::SetStore(std::make_shared<MemoryPrefsStore>());
+    EXPECT_EQ(PlayerPrefs::GetInt("sc", 4), 4);
+    PlayerPrefs::SetInt("sc", 7);
+    PlayerPrefs::SetFloat("vol", 0.5f);
+    PlayerPrefs::SetString("name", "zimble");
+    EXPECT_EQ(PlayerPrefs::GetInt("sc"), 7);
+    EXPECT_FLOAT_EQ(PlayerPrefs::GetFloat("vol"), 0.5f);
+    EXPECT_EQ(PlayerPrefs::GetString("name"), "zimble");
+    EXPECT_EQ(PlayerPrefs::GetInt("vol", -1), -1) << "a float is not an int";
+    EXPECT_EQ(PlayerPrefs::GetString("sc", "x"), "x");
+    EXPECT_TRUE(PlayerPrefs::HasKey("sc"));
+    PlayerPrefs::DeleteKey("sc");
+    EXPECT_FALSE(PlayerPrefs::HasKey("sc"));
+    PlayerPrefs::DeleteAll();
+    EXPECT_FALSE(PlayerPrefs::HasKey("name"));
+}
+
+TEST_F(PrefsFixture, FileStoreKeepsEveryWriteAcrossRestartsAndLeavesNoTemporaryFiles) {
+    auto path = dir.Path() / "sub" / "prefs.json";
+    {
+        FilePrefsStore store(path);
+        store.Set("sc", 2147483647);
+        store.Set("rs", -3);
+        store.Set("f", 0.1f);
+        store.Set("nan", std::numeric_limits<float>::quiet_NaN());
+        store.Set("inf", -std::numeric_limits<float>::infinity());
+        store.Set("text", std::string("a \"quoted\"\nline"));
+        store.Set("gone", 1);
+        store.Delete("gone");
+    }
+    FilePrefsStore reopened(path);
+    EXPECT_EQ(std::get<int>(*reopened.Get("sc")), 2147483647);
+    EXPECT_EQ(std::get<int>(*reopened.Get("rs")), -3);
+    EXPECT_EQ(std::get<float>(*reopened.Get("f")), 0.1f);
+    EXPECT_TRUE(std::isnan(std::get<float>(*reopened.Get("nan"))));
+    EXPECT_EQ(std::get<float>(*reopened.Get("inf")), -std::numeric_limits<float>::infinity());
+    EXPECT_EQ(std::get<std::string>(*reopened.Get("text")), "a \"quoted\"\nline");
+    EXPECT_FALSE(reopened.Get("gone"));
+    int files = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(path.parent_path())) {
+        (void)entry;
+        ++files;
+    }
+    EXPECT_EQ(files, 1) << "only prefs.json: temporary files are renamed over it";
+    EXPECT_TRUE(log->Entries().empty());
+}
+
+TEST_F(PrefsFixture, ACorruptFileIsReportedOnceAndReplacedOnTheNextWrite) {
+    const char* corrupt[] = {"{\"ints\": {\"sc\": 3",     "[1, 2]",
+                             "{\"ints\": {\"sc\": 1.5}}", "{\"ints\": {\"sc\": 99999999999}}",
+                             "{\"strings\": {\"a\": 1}}", ""};
+    for (const char* text : corrupt) {
+        SCOPED_TRACE(text);
+        log->Clear();
+        auto path = dir.Path() / "prefs.json";
+        std::ofstream(path) << text;
+        FilePrefsStore store(path);
+        EXPECT_EQ(log->Count(LogLevel::Error, "is corrupt"), 1);
+        EXPECT_FALSE(store.Get("sc"));
+        store.Set("sc", 1);
+        EXPECT_EQ(log->Count(LogLevel::Error, "is corrupt"), 1);
+        FilePrefsStore reopened(path);
+        EXPECT_EQ(std::get<int>(*reopened.Get("sc")), 1);
+        EXPECT_EQ(log->Count(LogLevel::Error, "is corrupt"), 1) << "the replaced file reads cleanly";
+    }
+}
+
+TEST_F(PrefsFixture, AFailedWriteIsLoggedAndKeepsTheValueInMemory) {
+    auto blocker = dir.Path() / "file";
+    std::ofstream(blocker) << "x";
+    FilePrefsStore store(blocker / "prefs.json"); // parent is a file: nothing can be written
+    store.Set("sc", 5);
+    EXPECT_EQ(std::get<int>(*store.Get("sc")), 5);
+    EXPECT_TRUE(log->Contains(LogLevel::Error, "Prefs: can't"));
+}
+
+TEST(PrefsPath, DefaultPathKeepsTheApplicationIdentifierInsideTheDataFolder) {
+    ::unsetenv("ZIMBLE_PREFS");
+    ::setenv("XDG_DATA_HOME", "/data", 1);
+    EXPECT_EQ(FilePrefsStore::DefaultPath("com.tavrin.zimble"), "/data/com.tavrin.zimble/prefs.json");
+    EXPECT_EQ(FilePrefsStore::DefaultPath("../../etc"), "/data/.._.._etc/prefs.json");
+    EXPECT_EQ(FilePrefsStore::DefaultPath(".."), "/data/zimble/prefs.json");
+    ::setenv("ZIMBLE_PREFS", "/tmp/p.json", 1);
+    EXPECT_EQ(FilePrefsStore::DefaultPath("x"), "/tmp/p.json");
+    ::unsetenv("ZIMBLE_PREFS");
+}
+
+// A writer killed at random moments leaves the old or the new file, never a torn one.
+TEST_F(PrefsFixture, AKillDuringWritesNeverLeavesATornFile) {
+    auto path = dir.Path() / "prefs.json";
+    std::mt19937 random(1234);
+    for (int round = 0; round < 6; ++round) {
+        pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            Log::SetSinks({});
+            FilePrefsStore store(path);
+            for (int i = 0;; ++i) {
+                store.Set("sc", i);
+                store.Set("text", std::string(static_cast<std::size_t>(i % 4096), 'x'));
+            }
+        }
+        ::usleep(std::uniform_int_distribution<int>(2000, 15000)(random));
+        ::kill(child, SIGKILL);
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        log->Clear();
+        FilePrefsStore reopened(path);
+        EXPECT_FALSE(log->ContainsAny("corrupt")) << "round " << round;
+    }
+    EXPECT_TRUE(std::filesystem::exists(path));
+}
