@@ -1,0 +1,387 @@
+#include "platform/engine/web/WebRequest.h"
+
+#include "platform/engine/Application.h"
+#include "platform/engine/web/WebRequestAsyncOperation.h"
+#include "platform/engine/web/WebRequestDriver.h"
+
+#include <algorithm>
+#include <cctype>
+#include <curl/curl.h>
+#include <openssl/ssl.h>
+#include <openssl/x509.h>
+#include <stdexcept>
+
+namespace Platform::Runtime {
+
+namespace {
+
+bool EqualsIgnoreCase(const std::string& a, const std::string& b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return std::tolower(static_cast<unsigned char>(x)) ==
+                      std::tolower(static_cast<unsigned char>(y));
+           });
+}
+
+bool HasHeader(const WebRequest::HeaderList& headers, const std::string& name) {
+    return std::any_of(headers.begin(), headers.end(),
+                       [&](const auto& header) { return EqualsIgnoreCase(header.first, name); });
+}
+
+std::string_view Trim(std::string_view text) {
+    while (!text.empty() && std::isspace(static_cast<unsigned char>(text.front()))) {
+        text.remove_prefix(1);
+    }
+    while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back()))) {
+        text.remove_suffix(1);
+    }
+    return text;
+}
+
+// Methods that carry no body unless an upload handler is attached.
+bool IsBodylessMethod(const std::string& method) {
+    return method == "GET" || method == "HEAD" || method == "DELETE" || method == "OPTIONS" ||
+           method == "TRACE";
+}
+
+int VerifyCertificate(X509_STORE_CTX* store, void* self) {
+    const auto& handler = static_cast<WebRequest*>(self)->GetCertificateHandler();
+    bool accepted = false;
+    if (X509* certificate = X509_STORE_CTX_get0_cert(store); certificate != nullptr && handler) {
+        const int length = i2d_X509(certificate, nullptr);
+        if (length > 0) {
+            std::vector<std::uint8_t> der(static_cast<std::size_t>(length));
+            unsigned char* cursor = der.data();
+            i2d_X509(certificate, &cursor);
+            try {
+                accepted = handler->ValidateCertificate(der);
+            } catch (...) {
+                // A handler that fails has not accepted the certificate.
+                accepted = false;
+            }
+        }
+    }
+    X509_STORE_CTX_set_error(store, accepted ? X509_V_OK : X509_V_ERR_APPLICATION_VERIFICATION);
+    return accepted ? 1 : 0;
+}
+
+CURLcode SslContextCallback(CURL*, void* sslContext, void* self) {
+    SSL_CTX_set_cert_verify_callback(static_cast<SSL_CTX*>(sslContext), VerifyCertificate, self);
+    return CURLE_OK;
+}
+
+} // namespace
+
+WebRequest::WebRequest(std::string url, std::string method)
+    : url(std::move(url)), method(std::move(method)) {}
+
+WebRequest::~WebRequest() {
+    FreeHeaderList();
+}
+
+std::shared_ptr<WebRequest> WebRequest::Get(std::string url) {
+    auto request = std::make_shared<WebRequest>(std::move(url), kHttpVerbGet);
+    request->SetDownloadHandler(std::make_shared<DownloadHandlerBuffer>());
+    return request;
+}
+
+std::shared_ptr<WebRequest> WebRequest::Delete(std::string url) {
+    return std::make_shared<WebRequest>(std::move(url), kHttpVerbDelete);
+}
+
+std::shared_ptr<WebRequest> WebRequest::Post(std::string url, std::string body, std::string contentType) {
+    auto request = std::make_shared<WebRequest>(std::move(url), kHttpVerbPost);
+    auto upload = std::make_shared<UploadHandlerRaw>(body);
+    upload->SetContentType(std::move(contentType));
+    request->SetUploadHandler(std::move(upload));
+    request->SetDownloadHandler(std::make_shared<DownloadHandlerBuffer>());
+    return request;
+}
+
+std::shared_ptr<WebRequest> WebRequest::Put(std::string url, std::string body) {
+    auto request = std::make_shared<WebRequest>(std::move(url), kHttpVerbPut);
+    request->SetUploadHandler(std::make_shared<UploadHandlerRaw>(body));
+    request->SetDownloadHandler(std::make_shared<DownloadHandlerBuffer>());
+    return request;
+}
+
+void WebRequest::EnsureNotSent(const char* operation) const {
+    if (sent) {
+        throw std::logic_error(std::string("WebRequest: ") + operation + " after SendWebRequest");
+    }
+}
+
+void WebRequest::SetUrl(std::string value) {
+    EnsureNotSent("SetUrl");
+    url = std::move(value);
+}
+
+void WebRequest::SetMethod(std::string value) {
+    EnsureNotSent("SetMethod");
+    method = std::move(value);
+}
+
+void WebRequest::SetUploadHandler(std::shared_ptr<UploadHandlerRaw> handler) {
+    EnsureNotSent("SetUploadHandler");
+    uploadHandler = std::move(handler);
+}
+
+void WebRequest::SetDownloadHandler(std::shared_ptr<DownloadHandlerBuffer> handler) {
+    EnsureNotSent("SetDownloadHandler");
+    downloadHandler = std::move(handler);
+}
+
+void WebRequest::SetCertificateHandler(std::shared_ptr<CertificateHandler> handler) {
+    EnsureNotSent("SetCertificateHandler");
+    certificateHandler = std::move(handler);
+}
+
+void WebRequest::SetRequestHeader(const std::string& name, std::string value) {
+    EnsureNotSent("SetRequestHeader");
+    if (name.empty() || name.find_first_of(":\r\n") != std::string::npos ||
+        value.find_first_of("\r\n") != std::string::npos) {
+        // A line break would let a value start a header (or a request) of its own.
+        throw std::invalid_argument("WebRequest: invalid header " + name);
+    }
+    for (auto& header : requestHeaders) {
+        if (EqualsIgnoreCase(header.first, name)) {
+            header.second = std::move(value);
+            return;
+        }
+    }
+    requestHeaders.emplace_back(name, std::move(value));
+}
+
+std::string WebRequest::GetRequestHeader(const std::string& name) const {
+    for (const auto& header : requestHeaders) {
+        if (EqualsIgnoreCase(header.first, name)) {
+            return header.second;
+        }
+    }
+    return {};
+}
+
+void WebRequest::SetTimeout(int seconds) {
+    EnsureNotSent("SetTimeout");
+    timeoutSeconds = std::max(0, seconds);
+}
+
+void WebRequest::SetUseHttpContinue(bool value) {
+    EnsureNotSent("SetUseHttpContinue");
+    useHttpContinue = value;
+}
+
+void WebRequest::SetRedirectLimit(int value) {
+    EnsureNotSent("SetRedirectLimit");
+    redirectLimit = std::max(0, value);
+}
+
+std::string WebRequest::GetResponseHeader(const std::string& name) const {
+    if (responseHeaders) {
+        for (const auto& header : *responseHeaders) {
+            if (EqualsIgnoreCase(header.first, name)) {
+                return header.second;
+            }
+        }
+    }
+    return {};
+}
+
+std::shared_ptr<WebRequestAsyncOperation> WebRequest::SendWebRequest() {
+    return SendWebRequest(*WebRequestDriver::ForCurrentEngine());
+}
+
+std::shared_ptr<WebRequestAsyncOperation> WebRequest::SendWebRequest(WebRequestDriver& target) {
+    if (sent) {
+        throw std::logic_error("WebRequest: SendWebRequest called twice");
+    }
+    sent = true;
+    operation = std::make_shared<WebRequestAsyncOperation>(shared_from_this());
+    auto pending = operation;
+    if (Application::InternetReachability() == NetworkReachability::NotReachable) {
+        Fail("Internet not reachable");
+        return pending;
+    }
+    target.Start(shared_from_this());
+    return pending;
+}
+
+void WebRequest::Abort() {
+    if (driver != nullptr) {
+        driver->Stop(*this);
+    }
+}
+
+void WebRequest::Dispose() {
+    Abort();
+    FreeHeaderList();
+}
+
+void WebRequest::FreeHeaderList() {
+    if (headerList != nullptr) {
+        curl_slist_free_all(static_cast<curl_slist*>(headerList));
+        headerList = nullptr;
+    }
+}
+
+void WebRequest::Prepare(void* curlHandle) {
+    handle = curlHandle;
+    CURL* curl = static_cast<CURL*>(curlHandle);
+    errorBuffer.assign(CURL_ERROR_SIZE, '\0');
+    receivingHeaders.reset();
+
+    curl_easy_setopt(curl, CURLOPT_PRIVATE, this);
+    curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
+    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errorBuffer.data());
+    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, redirectLimit > 0 ? 1L : 0L);
+    curl_easy_setopt(curl, CURLOPT_MAXREDIRS, static_cast<long>(redirectLimit));
+    curl_easy_setopt(curl, CURLOPT_TIMEOUT, static_cast<long>(timeoutSeconds));
+    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, OnBody);
+    curl_easy_setopt(curl, CURLOPT_WRITEDATA, this);
+    curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, OnHeader);
+    curl_easy_setopt(curl, CURLOPT_HEADERDATA, this);
+
+    const bool hasUpload = uploadHandler != nullptr;
+    const bool sendsBody = hasUpload || !IsBodylessMethod(method);
+    if (method == kHttpVerbHead && !hasUpload) {
+        curl_easy_setopt(curl, CURLOPT_NOBODY, 1L);
+    } else if (!sendsBody) {
+        curl_easy_setopt(curl, CURLOPT_HTTPGET, 1L);
+        if (method != kHttpVerbGet) {
+            curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, method.c_str());
+        }
+    } else {
+        static const char empty[] = "";
+        const auto* data = hasUpload && !uploadHandler->Data().empty()
+                               ? reinterpret_cast<const char*>(uploadHandler->Data().data())
+                               : empty;
+        const auto size = hasUpload ? static_cast<curl_off_t>(uploadHandler->Data().size()) : 0;
+        curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, size);
+        curl_easy_setopt(curl, CURLOPT_POSTFIELDS, data);
+        if (method != kHttpVerbPost) {
+            curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, method.c_str());
+        }
+    }
+
+    FreeHeaderList();
+    curl_slist* list = nullptr;
+    for (const auto& [name, value] : requestHeaders) {
+        // "Name;" is curl's way to send a header with an empty value.
+        list = curl_slist_append(list, (value.empty() ? name + ";" : name + ": " + value).c_str());
+    }
+    if (sendsBody && !HasHeader(requestHeaders, "Content-Type")) {
+        if (hasUpload) {
+            const auto& type = uploadHandler->ContentType();
+            list = curl_slist_append(
+                list,
+                ("Content-Type: " + (type.empty() ? std::string("application/octet-stream") : type)).c_str());
+        } else {
+            // Otherwise curl would announce a form.
+            list = curl_slist_append(list, "Content-Type:");
+        }
+    }
+    if (sendsBody && !HasHeader(requestHeaders, "Expect")) {
+        list = curl_slist_append(list, useHttpContinue && hasUpload && !uploadHandler->Data().empty()
+                                           ? "Expect: 100-continue"
+                                           : "Expect:");
+    }
+    headerList = list;
+    curl_easy_setopt(curl, CURLOPT_HTTPHEADER, list);
+
+    if (certificateHandler) {
+        curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
+        curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 0L);
+        curl_easy_setopt(curl, CURLOPT_SSL_CTX_FUNCTION, SslContextCallback);
+        curl_easy_setopt(curl, CURLOPT_SSL_CTX_DATA, this);
+        // The handler must see every handshake: no session resumption, no connection shared with
+        // requests that trust differently.
+        curl_easy_setopt(curl, CURLOPT_SSL_SESSIONID_CACHE, 0L);
+        curl_easy_setopt(curl, CURLOPT_FRESH_CONNECT, 1L);
+        curl_easy_setopt(curl, CURLOPT_FORBID_REUSE, 1L);
+    } else {
+        curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
+        curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
+    }
+}
+
+void WebRequest::ReceiveHeaderLine(const char* data, std::size_t size) {
+    const auto line = Trim(std::string_view(data, size));
+    if (line.empty()) {
+        return;
+    }
+    if (line.rfind("HTTP/", 0) == 0) {
+        // A new response begins (after a redirect or an interim 100 Continue).
+        statusLine = std::string(line);
+        receivingHeaders = std::make_shared<HeaderList>();
+        return;
+    }
+    const auto colon = line.find(':');
+    if (colon == std::string_view::npos || !receivingHeaders) {
+        return;
+    }
+    std::string name(Trim(line.substr(0, colon)));
+    std::string value(Trim(line.substr(colon + 1)));
+    for (auto& header : *receivingHeaders) {
+        if (EqualsIgnoreCase(header.first, name)) {
+            header.second = std::move(value);
+            return;
+        }
+    }
+    receivingHeaders->emplace_back(std::move(name), std::move(value));
+}
+
+std::size_t WebRequest::OnBody(char* data, std::size_t size, std::size_t count, void* self) {
+    auto* request = static_cast<WebRequest*>(self);
+    if (request->downloadHandler) {
+        request->downloadHandler->Append(data, size * count);
+    }
+    return size * count;
+}
+
+std::size_t WebRequest::OnHeader(char* data, std::size_t size, std::size_t count, void* self) {
+    static_cast<WebRequest*>(self)->ReceiveHeaderLine(data, size * count);
+    return size * count;
+}
+
+void WebRequest::ReadOutcome(int curlCode, const char* overrideText) {
+    CURL* curl = static_cast<CURL*>(handle);
+    long code = 0;
+    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &code);
+    responseCode = code;
+    responseHeaders = receivingHeaders;
+    if (curlCode == CURLE_OK) {
+        result = code >= 400 ? WebRequestResult::ProtocolError : WebRequestResult::Success;
+        if (result == WebRequestResult::ProtocolError) {
+            error = statusLine;
+        }
+    } else {
+        result = WebRequestResult::ConnectionError;
+        if (overrideText != nullptr) {
+            error = overrideText;
+        } else if (!errorBuffer.empty() && errorBuffer[0] != '\0') {
+            error = errorBuffer.data();
+        } else {
+            error = curl_easy_strerror(static_cast<CURLcode>(curlCode));
+        }
+    }
+    handle = nullptr;
+}
+
+void WebRequest::Fail(std::string text) {
+    result = WebRequestResult::ConnectionError;
+    error = std::move(text);
+    Finish();
+}
+
+void WebRequest::Finish() {
+    FreeHeaderList();
+    if (operation) {
+        // The operation holds the request: let go of it once its waiters have run.
+        auto done = std::move(operation);
+        done->Complete(result == WebRequestResult::ConnectionError ? error : std::string());
+    }
+}
+
+} // namespace Platform::Runtime

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <vector>
+
+namespace Platform::Runtime {
+
+class WebRequest;
+
+// Runs every transfer of the main thread on one libcurl multi handle. Pump() does the socket work
+// that is ready without blocking and finishes completed transfers; the engine calls it once per frame.
+class WebRequestDriver {
+public:
+    WebRequestDriver();
+    ~WebRequestDriver();
+    WebRequestDriver(const WebRequestDriver&) = delete;
+    WebRequestDriver& operator=(const WebRequestDriver&) = delete;
+
+    // The driver of the current Engine, made on first use and pumped by it once per frame (a frame
+    // service that owns it, so it ends with the engine). Throws std::logic_error without an engine.
+    static std::shared_ptr<WebRequestDriver> ForCurrentEngine();
+
+    void Pump();
+    // Blocks until a transfer has socket activity, WakeUp() is called or the time is up; lets an
+    // idle frame loop sleep instead of spinning.
+    void Wait(int timeoutMilliseconds);
+    // Any thread: ends a Wait() early (for instance after posting work to the main thread).
+    void WakeUp();
+    std::size_t ActiveTransfers() const { return active.size(); }
+
+private:
+    friend class WebRequest;
+    void Start(const std::shared_ptr<WebRequest>& request);
+    void Stop(WebRequest& request);
+    void* AcquireHandle();
+    void ReleaseHandle(void* handle);
+
+    void* multi = nullptr;
+    std::vector<std::shared_ptr<WebRequest>> active;
+    std::vector<void*> idleHandles;
+};
+
+} // namespace Platform::Runtime

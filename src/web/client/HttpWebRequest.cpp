@@ -1,0 +1,353 @@
+#include "web/client/HttpWebRequest.h"
+
+#include "web/client/Errors.h"
+#include "web/utilities/EmptyLogger.h"
+#include "web/utilities/StringExtensions.h"
+
+#include <algorithm>
+#include <cctype>
+
+namespace Kelvane::Web::Client {
+
+namespace Rx = Platform::Rx;
+using Methods::HttpMethod;
+using Utilities::StringExtensions;
+
+namespace {
+
+bool IsCredentialHeader(const std::string& name) {
+    static constexpr std::string_view credential = "authorization";
+    return name.size() == credential.size() &&
+           std::equal(name.begin(), name.end(), credential.begin(),
+                      [](char a, char b) { return std::tolower(static_cast<unsigned char>(a)) == b; });
+}
+
+const std::string& LoggedValue(const std::string& name, const std::string& value) {
+    static const std::string mask = HttpWebRequest::kCredentialMask;
+    return IsCredentialHeader(name) ? mask : value;
+}
+
+std::string MethodText(const IHttpWebRequest& request) {
+    return std::string(Methods::UpperName(request.GetMethod()));
+}
+
+} // namespace
+
+HttpWebRequest::HttpWebRequest(Key, std::string uri, std::shared_ptr<IRequestService> requestService,
+                               LoggerPtr logger)
+    : _uri(std::move(uri)), _requestService(std::move(requestService)),
+      _queryParams(std::make_shared<Dictionary>()), _headers(std::make_shared<Dictionary>()),
+      _pathParams(std::make_shared<Dictionary>()), _requestProxies(std::make_shared<RequestProxyList>()),
+      _logger(logger ? std::move(logger) : std::make_shared<Utilities::EmptyLogger>()) {}
+
+HttpWebRequest::HttpWebRequest(Key, HttpMethod method, std::string uri, std::shared_ptr<Dictionary> headers,
+                               std::shared_ptr<Dictionary> queryParams, std::optional<std::string> body,
+                               std::int32_t timeoutSeconds, std::shared_ptr<Dictionary> pathParams,
+                               std::shared_ptr<IRequestService> requestService, bool useHttpContinue,
+                               std::shared_ptr<RequestProxyList> requestProxies,
+                               std::shared_ptr<IResponseProxy> responseProxy, LoggerPtr logger,
+                               std::shared_ptr<ICertificateHandler> certificateHandler)
+    : _uri(std::move(uri)), _requestService(std::move(requestService)), _queryParams(std::move(queryParams)),
+      _headers(std::move(headers)), _pathParams(std::move(pathParams)), _body(std::move(body)),
+      _useHttpContinue(useHttpContinue), _requestProxies(std::move(requestProxies)),
+      _responseProxy(std::move(responseProxy)), _method(method), _timeoutSeconds(timeoutSeconds),
+      _logger(std::move(logger)), _certificateHandler(std::move(certificateHandler)) {}
+
+IHttpWebRequestPtr HttpWebRequest::Get(std::string uri, std::shared_ptr<IRequestService> requestService,
+                                       LoggerPtr logger) {
+    return std::make_shared<HttpWebRequest>(Key{}, std::move(uri), std::move(requestService),
+                                            std::move(logger))
+        ->Method(HttpMethod::Get);
+}
+
+IHttpWebRequestPtr HttpWebRequest::Put(std::string uri, std::shared_ptr<IRequestService> requestService,
+                                       LoggerPtr logger) {
+    return std::make_shared<HttpWebRequest>(Key{}, std::move(uri), std::move(requestService),
+                                            std::move(logger))
+        ->Method(HttpMethod::Put);
+}
+
+IHttpWebRequestPtr HttpWebRequest::Delete(std::string uri, std::shared_ptr<IRequestService> requestService,
+                                          LoggerPtr logger) {
+    return std::make_shared<HttpWebRequest>(Key{}, std::move(uri), std::move(requestService),
+                                            std::move(logger))
+        ->Method(HttpMethod::Delete);
+}
+
+IHttpWebRequestPtr HttpWebRequest::Post(std::string uri, std::shared_ptr<IRequestService> requestService,
+                                        LoggerPtr logger) {
+    return std::make_shared<HttpWebRequest>(Key{}, std::move(uri), std::move(requestService),
+                                            std::move(logger))
+        ->Method(HttpMethod::Post);
+}
+
+std::shared_ptr<HttpWebRequest> HttpWebRequest::With() const {
+    return std::make_shared<HttpWebRequest>(Key{}, _method, _uri, _headers, _queryParams, _body,
+                                            _timeoutSeconds, _pathParams, _requestService, _useHttpContinue,
+                                            _requestProxies, _responseProxy, _logger, _certificateHandler);
+}
+
+// ---- URL composition ----
+
+std::string HttpWebRequest::UrlWithParams() const {
+    std::string result = _uri;
+    for (const auto& [key, value] : *_pathParams) {
+        std::string_view name = key;
+        if (!name.empty() && name.front() == ':') {
+            name.remove_prefix(1);
+        }
+        // Encoded, a value cannot add path segments, a query or another placeholder.
+        result =
+            StringExtensions::SafeReplace(result, name, StringExtensions::EscapeUriComponent(value), true);
+    }
+    return result;
+}
+
+std::string HttpWebRequest::GetAbsUrl() const {
+    std::string url = UrlWithParams();
+    bool first = true;
+    for (const auto& [name, value] : *_queryParams) {
+        url.push_back(first ? '?' : '&');
+        first = false;
+        StringExtensions::AppendEscapedUriComponent(url, name);
+        url.push_back('=');
+        StringExtensions::AppendEscapedUriComponent(url, value);
+    }
+    return url;
+}
+
+// ---- fluent operations ----
+
+IHttpWebRequestPtr HttpWebRequest::Url(std::string uri) {
+    _uri = uri;
+    auto next = With();
+    next->_uri = std::move(uri);
+    return next;
+}
+
+IHttpWebRequestPtr HttpWebRequest::Method(HttpMethod method) {
+    auto next = With();
+    next->_method = method;
+    return next;
+}
+
+IHttpWebRequestPtr HttpWebRequest::AddBearerAuthentication(const std::string& token) {
+    return PutHeaders("Authorization", "Bearer " + token);
+}
+
+IHttpWebRequestPtr HttpWebRequest::AddQueryParam(const std::string& paramName, std::string paramValue) {
+    _queryParams->Set(paramName, std::move(paramValue));
+    auto next = With();
+    next->_queryParams = std::make_shared<Dictionary>(*_queryParams);
+    return next;
+}
+
+IHttpWebRequestPtr HttpWebRequest::ReplacePathParam(const std::string& key, std::string value) {
+    if (_uri.find(key) == std::string::npos) {
+        throw PathParamInUrlNotFoundException(key);
+    }
+    _pathParams->Set(key, std::move(value));
+    auto next = With();
+    next->_pathParams = std::make_shared<Dictionary>(*_pathParams);
+    return next;
+}
+
+IHttpWebRequestPtr HttpWebRequest::Timeout(std::int32_t timeout) {
+    auto next = With();
+    next->_timeoutSeconds = timeout;
+    return next;
+}
+
+IHttpWebRequestPtr HttpWebRequest::PutHeaders(const std::string& name, std::string value) {
+    _headers->Set(name, std::move(value));
+    auto next = With();
+    next->_headers = std::make_shared<Dictionary>(*_headers);
+    return next;
+}
+
+IHttpWebRequestPtr HttpWebRequest::PutHeaders(const Dictionary& headers) {
+    // Copy first: the argument may be this request's own header dictionary.
+    const Dictionary given = headers;
+    for (const auto& [name, value] : given) {
+        _headers->Set(name, value);
+    }
+    auto next = With();
+    next->_headers = std::make_shared<Dictionary>(*_headers);
+    return next;
+}
+
+IHttpWebRequestPtr HttpWebRequest::UseHttpContinue() {
+    auto next = With();
+    next->_useHttpContinue = true;
+    return next;
+}
+
+IHttpWebRequestPtr HttpWebRequest::SetRequestProxy(std::shared_ptr<IRequestProxy> requestProxy) {
+    _requestProxies->push_back(std::move(requestProxy));
+    return With();
+}
+
+IHttpWebRequestPtr HttpWebRequest::SetRequestProxy(const RequestProxyList& requestProxies) {
+    const RequestProxyList given = requestProxies; // may be this request's own list
+    _requestProxies->insert(_requestProxies->end(), given.begin(), given.end());
+    return With();
+}
+
+IHttpWebRequestPtr HttpWebRequest::SetResponseProxy(std::shared_ptr<IResponseProxy> responseProxy) {
+    auto next = With();
+    next->_responseProxy = std::move(responseProxy);
+    return next;
+}
+
+IHttpWebRequestPtr
+HttpWebRequest::SetCertificateHandler(std::shared_ptr<ICertificateHandler> certificateHandler) {
+    auto next = With();
+    next->_certificateHandler = std::move(certificateHandler);
+    return next;
+}
+
+// ---- sending ----
+
+Rx::Observable<HttpWebResponsePtr> HttpWebRequest::Send() {
+    return SendJson(std::string());
+}
+
+Rx::Observable<HttpWebResponsePtr> HttpWebRequest::Send(std::string json) {
+    return SendJson(std::move(json));
+}
+
+Rx::Observable<HttpWebResponsePtr> HttpWebRequest::SendJson(std::string json) {
+    _body = std::move(json);
+    std::shared_ptr<HttpWebRequest> copy = Copy();
+    return Rx::Defer([copy]() -> Rx::Observable<HttpWebResponsePtr> {
+        return copy->ProxyRequest(copy).SelectMany(
+            [copy](const IHttpWebRequestPtr& proxied) -> Rx::Observable<HttpWebResponsePtr> {
+                copy->LogRequest(*proxied);
+                return copy->_requestService->Execute(proxied)
+                    .DoOnError([copy, proxied](const std::exception_ptr& error) {
+                        copy->LogRequestResponseError(*proxied, error);
+                    })
+                    .SelectMany([copy, proxied](const HttpWebResponsePtr& response) {
+                        return copy->ProxyResponse(proxied, response);
+                    })
+                    .Select([copy, proxied](const HttpWebResponsePtr& response) {
+                        copy->LogRequestResponse(*proxied, *response);
+                        return ValidateResponse(response);
+                    });
+            });
+    });
+}
+
+Rx::Observable<IHttpWebRequestPtr> HttpWebRequest::ProxyRequest(const IHttpWebRequestPtr& request) const {
+    if (_requestProxies->empty()) {
+        return Rx::Return(request);
+    }
+    Rx::Observable<IHttpWebRequestPtr> chain = Rx::Return(request);
+    for (const auto& proxy : *_requestProxies) {
+        chain =
+            chain.SelectMany([proxy](const IHttpWebRequestPtr& each) -> Rx::Observable<IHttpWebRequestPtr> {
+                return proxy->Proxy(each);
+            });
+    }
+    return chain.DefaultIfEmpty(request);
+}
+
+Rx::Observable<HttpWebResponsePtr>
+HttpWebRequest::ProxyResponse(const IHttpWebRequestPtr& proxiedRequest,
+                              const HttpWebResponsePtr& httpWebResponse) const {
+    if (!_responseProxy) {
+        return Rx::Return(httpWebResponse);
+    }
+    return _responseProxy->Proxy(proxiedRequest, httpWebResponse).DefaultIfEmpty(httpWebResponse);
+}
+
+HttpWebResponsePtr HttpWebRequest::ValidateResponse(const HttpWebResponsePtr& proxiedResponse) {
+    if (proxiedResponse->StatusCode >= 400) {
+        throw Error::HttpWebResponseError(proxiedResponse->StatusCode, proxiedResponse->Body,
+                                          proxiedResponse->RawData, proxiedResponse->Headers);
+    }
+    return proxiedResponse;
+}
+
+// ---- logs ----
+
+std::string HttpWebRequest::GetHeadersForCurl(const Dictionary& headers) {
+    std::string out;
+    for (const auto& [name, value] : headers) {
+        out += " -H \"" + name + " : " + LoggedValue(name, value) + "\"";
+    }
+    return out;
+}
+
+std::string HttpWebRequest::FormatRequestLog(const IHttpWebRequest& request) {
+    const std::string method = MethodText(request);
+    const std::string url = request.GetAbsUrl();
+    const std::string body = request.GetBody().value_or(std::string());
+    const Dictionary& headers = request.GetHeaders();
+
+    std::string typeFlag;
+    if (!body.empty() && !headers.ContainsKey("Content-Type")) {
+        typeFlag = " -H \"Content-Type: application/json\"";
+    }
+    std::string headerSection;
+    if (!headers.Empty()) {
+        headerSection = "\n--------HEADERS--------\n";
+        for (const auto& [name, value] : headers) {
+            headerSection += name + " : " + LoggedValue(name, value) + "\n";
+        }
+    }
+    std::string payloadSection;
+    if (!body.empty()) {
+        payloadSection = "\n--------PAYLOAD----------\n" + body;
+    }
+    const std::string curl =
+        "curl -X " + method + " " + url + GetHeadersForCurl(headers) + typeFlag + " -d '" + body + "'";
+    return "[REQ] " + method + " -> " + url + headerSection + payloadSection +
+           "\n\n--------CURL CMD----------\n" + curl + "\n";
+}
+
+std::string HttpWebRequest::FormatResponseLog(const IHttpWebRequest& request,
+                                              const HttpWebResponse& response) {
+    return "[RES] " + MethodText(request) + " -> " + request.GetAbsUrl() + "\n-----STATUS-CODE------\n" +
+           std::to_string(response.StatusCode) + " " + HttpStatusCodeName(response.StatusCode) +
+           "\n--------BODY----------\n" + response.Body.value_or(std::string()) + "\n\n";
+}
+
+std::string HttpWebRequest::FormatErrorLog(const IHttpWebRequest& request,
+                                           const std::exception_ptr& responseError) {
+    if (!responseError) {
+        return {};
+    }
+    try {
+        std::rethrow_exception(responseError);
+    } catch (const Error::HttpWebResponseError& error) {
+        return "[RES ERROR] " + MethodText(request) + " -> " + request.GetAbsUrl() +
+               "\n-----STATUS-CODE------\n" + std::to_string(error.StatusCode) + " " +
+               HttpStatusCodeName(error.StatusCode) + "\n--------BODY----------\n" +
+               error.Body.value_or(std::string()) + "\n\n";
+    } catch (const Error::NetworkException&) {
+        return "Could not reach " + request.GetAbsUrl() + " .Check connection.";
+    } catch (const NetworkNotReachable&) {
+        return "Could not reach " + request.GetAbsUrl() + " .Check connection.";
+    } catch (...) {
+        return {};
+    }
+}
+
+void HttpWebRequest::LogRequest(const IHttpWebRequest& request) const {
+    _logger->Write(kLogTag, FormatRequestLog(request));
+}
+
+void HttpWebRequest::LogRequestResponse(const IHttpWebRequest& request,
+                                        const HttpWebResponse& response) const {
+    _logger->Write(kLogTag, FormatResponseLog(request, response));
+}
+
+void HttpWebRequest::LogRequestResponseError(const IHttpWebRequest& request,
+                                             const std::exception_ptr& responseError) const {
+    if (auto text = FormatErrorLog(request, responseError); !text.empty()) {
+        _logger->Write(kLogTag, text);
+    }
+}
+
+} // namespace Kelvane::Web::Client

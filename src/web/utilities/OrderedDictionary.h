@@ -1,0 +1,58 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace Kelvane::Web::Utilities {
+
+// Text keys to text values, enumerated in the order keys were first added; keys compare exactly
+// (case-sensitive). Setting an existing key replaces its value in place. Small maps: linear look-up.
+class OrderedDictionary {
+public:
+    using Entry = std::pair<std::string, std::string>;
+    using const_iterator = std::vector<Entry>::const_iterator;
+
+    OrderedDictionary() = default;
+    OrderedDictionary(std::initializer_list<Entry> entries) {
+        for (const auto& [key, value] : entries) {
+            Set(key, value);
+        }
+    }
+
+    void Set(std::string_view key, std::string value) {
+        for (auto& entry : entries) {
+            if (entry.first == key) {
+                entry.second = std::move(value);
+                return;
+            }
+        }
+        entries.emplace_back(std::string(key), std::move(value));
+    }
+
+    // Null when the key is absent.
+    const std::string* Find(std::string_view key) const {
+        for (const auto& entry : entries) {
+            if (entry.first == key) {
+                return &entry.second;
+            }
+        }
+        return nullptr;
+    }
+    bool ContainsKey(std::string_view key) const { return Find(key) != nullptr; }
+
+    std::size_t Count() const { return entries.size(); }
+    bool Empty() const { return entries.empty(); }
+    const_iterator begin() const { return entries.begin(); }
+    const_iterator end() const { return entries.end(); }
+    void Reserve(std::size_t count) { entries.reserve(count); }
+
+    friend bool operator==(const OrderedDictionary&, const OrderedDictionary&) = default;
+
+private:
+    std::vector<Entry> entries;
+};
+
+} // namespace Kelvane::Web::Utilities
