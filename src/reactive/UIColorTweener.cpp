@@ -1,0 +1,32 @@
+#include "reactive/UIColorTweener.h"
+
+namespace Tavrin::Base::Utils::RxTweener {
+
+Platform::Rx::Observable<Platform::Rx::Unit> UIColorTweener::Play() {
+    Platform::Runtime::Ref<UIColorTweener> self(*this);
+    return Tween()
+        .Do([self](const Platform::Runtime::Color& v) {
+            if (auto* tweener = self.Get()) {
+                tweener->Apply(v);
+            }
+        })
+        .AsUnit();
+}
+
+void UIColorTweener::Apply(const Platform::Runtime::Color& v) {
+    if (!uiElementsFound) {
+        uiElements = Object().GetComponents<Platform::Runtime::Graphic>();
+        uiElementsFound = true;
+    }
+    for (const auto& element : uiElements) {
+        if (auto* graphic = element.Get()) {
+            graphic->SetColor(v);
+        }
+    }
+}
+
+void UIColorTweener::Register(Platform::Runtime::ComponentRegistry& registry) {
+    registry.Register<UIColorTweener>("UIColorTweener").Base<ColorTweener>();
+}
+
+} // namespace Tavrin::Base::Utils::RxTweener
