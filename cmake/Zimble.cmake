@@ -59,7 +59,7 @@ function(zimble_bench target)
 endfunction()
 
 # zimble_fuzz(<target> SOURCES <files...> LIBS <targets...>)
-# The executable is named after its folder (fuzz/<name>/ -> build-fuzz/fuzz/<name>), whose corpus/
+# The executable is named after its folder (fuzz/<name>/ -> build-fuzz/fuzzers/<name>), whose corpus/
 # subfolder holds the seed inputs.
 function(zimble_fuzz target)
     cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
@@ -68,7 +68,7 @@ function(zimble_fuzz target)
     target_link_options(${target} PRIVATE -fsanitize=fuzzer,address,undefined)
     target_link_libraries(${target} PRIVATE ${ARG_LIBS})
     get_filename_component(folder ${CMAKE_CURRENT_SOURCE_DIR} NAME)
-    set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/fuzz
+    set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/fuzzers
                                                OUTPUT_NAME ${folder})
     zimble_warnings(${target})
 endfunction()

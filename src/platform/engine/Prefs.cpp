@@ -49,32 +49,32 @@ void MemoryPrefsStore::DeleteAll() {
 
 namespace {
 
-// JSON has no NaN or infinities: those floats are stored as texts.
+// The file is one flat JSON object of key -> value: integers without a decimal point, floats
+// always with one (or an exponent), texts as strings. JSON has no NaN or infinities: those floats
+// are stored as {"float": "NaN" | "Infinity" | "-Infinity"}.
 nlohmann::json FloatToJson(float value) {
     if (std::isnan(value)) {
-        return "NaN";
+        return {{"float", "NaN"}};
     }
     if (std::isinf(value)) {
-        return value > 0 ? "Infinity" : "-Infinity";
+        return {{"float", value > 0 ? "Infinity" : "-Infinity"}};
     }
     return static_cast<double>(value);
 }
 
-std::optional<float> FloatFromJson(const nlohmann::json& value) {
-    if (value.is_number()) {
-        return value.get<float>();
+std::optional<float> NonFiniteFromJson(const nlohmann::json& value) {
+    if (!value.is_object() || value.size() != 1 || !value.contains("float") || !value["float"].is_string()) {
+        return std::nullopt;
     }
-    if (value.is_string()) {
-        auto text = value.get<std::string>();
-        if (text == "NaN") {
-            return std::numeric_limits<float>::quiet_NaN();
-        }
-        if (text == "Infinity") {
-            return std::numeric_limits<float>::infinity();
-        }
-        if (text == "-Infinity") {
-            return -std::numeric_limits<float>::infinity();
-        }
+    const auto text = value["float"].get<std::string>();
+    if (text == "NaN") {
+        return std::numeric_limits<float>::quiet_NaN();
+    }
+    if (text == "Infinity") {
+        return std::numeric_limits<float>::infinity();
+    }
+    if (text == "-Infinity") {
+        return -std::numeric_limits<float>::infinity();
     }
     return std::nullopt;
 }
@@ -91,33 +91,21 @@ std::string Parse(const std::string& text, std::map<std::string, PrefValue, std:
         return "the top level is not an object";
     }
     std::map<std::string, PrefValue, std::less<>> values;
-    for (const auto& [section, entries] : json.items()) {
-        if (section != "ints" && section != "floats" && section != "strings") {
-            continue; // written by a later version: keep reading what we know
-        }
-        if (!entries.is_object()) {
-            return "\"" + section + "\" is not an object";
-        }
-        for (const auto& [key, v] : entries.items()) {
-            if (section == "ints") {
-                if (!v.is_number_integer() ||
-                    (v.is_number_unsigned() && v.get<std::uint64_t>() > INT32_MAX) ||
-                    (!v.is_number_unsigned() && !std::in_range<int>(v.get<std::int64_t>()))) {
-                    return "int \"" + key + "\" is not a 32-bit integer";
-                }
-                values.insert_or_assign(key, PrefValue(static_cast<int>(v.get<std::int64_t>())));
-            } else if (section == "floats") {
-                auto f = FloatFromJson(v);
-                if (!f) {
-                    return "float \"" + key + "\" is not a number";
-                }
-                values.insert_or_assign(key, PrefValue(*f));
-            } else {
-                if (!v.is_string()) {
-                    return "string \"" + key + "\" is not a text";
-                }
-                values.insert_or_assign(key, PrefValue(v.get<std::string>()));
+    for (const auto& [key, v] : json.items()) {
+        if (v.is_number_integer()) {
+            if ((v.is_number_unsigned() && v.get<std::uint64_t>() > INT32_MAX) ||
+                (!v.is_number_unsigned() && !std::in_range<int>(v.get<std::int64_t>()))) {
+                return "\"" + key + "\" is not a 32-bit integer";
             }
+            values.insert_or_assign(key, PrefValue(static_cast<int>(v.get<std::int64_t>())));
+        } else if (v.is_number_float()) {
+            values.insert_or_assign(key, PrefValue(v.get<float>()));
+        } else if (v.is_string()) {
+            values.insert_or_assign(key, PrefValue(v.get<std::string>()));
+        } else if (auto f = NonFiniteFromJson(v)) {
+            values.insert_or_assign(key, PrefValue(*f));
+        } else {
+            return "\"" + key + "\" is not an integer, a float or a text";
         }
     }
     out = std::move(values);
@@ -125,19 +113,16 @@ std::string Parse(const std::string& text, std::map<std::string, PrefValue, std:
 }
 
 std::string Serialize(const std::map<std::string, PrefValue, std::less<>>& values) {
-    nlohmann::json ints = nlohmann::json::object();
-    nlohmann::json floats = nlohmann::json::object();
-    nlohmann::json strings = nlohmann::json::object();
+    nlohmann::json doc = nlohmann::json::object();
     for (const auto& [key, value] : values) {
         if (const int* i = std::get_if<int>(&value)) {
-            ints[key] = *i;
+            doc[key] = *i;
         } else if (const float* f = std::get_if<float>(&value)) {
-            floats[key] = FloatToJson(*f);
+            doc[key] = FloatToJson(*f);
         } else {
-            strings[key] = std::get<std::string>(value);
+            doc[key] = std::get<std::string>(value);
         }
     }
-    nlohmann::json doc{{"ints", ints}, {"floats", floats}, {"strings", strings}};
     // Invalid UTF-8 in keys or texts is replaced rather than failing the whole write.
     return doc.dump(1, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
 }

@@ -50,9 +50,11 @@ std::shared_ptr<IScheduler> Scheduler::Immediate() {
 }
 
 std::shared_ptr<IScheduler> Scheduler::ThreadPool() {
-    static const auto scheduler =
-        std::make_shared<ThreadPoolScheduler>(std::max<std::size_t>(2, std::thread::hardware_concurrency()));
-    return scheduler;
+    // Never destroyed: work still running at exit may hold the last handle, and joining the
+    // workers from exit handlers could wait on them forever. The process ends the threads.
+    static const auto* const scheduler = new std::shared_ptr<IScheduler>(
+        std::make_shared<ThreadPoolScheduler>(std::max<std::size_t>(2, std::thread::hardware_concurrency())));
+    return *scheduler;
 }
 
 void Scheduler::SetMainThread(std::shared_ptr<IScheduler> scheduler) {

@@ -12,21 +12,26 @@ struct ThreadPoolScheduler::Work final : IDisposable {
     Action action;
 };
 
-ThreadPoolScheduler::ThreadPoolScheduler(std::size_t threads) {
+ThreadPoolScheduler::ThreadPoolScheduler(std::size_t threads) : state(std::make_shared<State>()) {
     workers.reserve(threads);
     for (std::size_t i = 0; i < threads; ++i) {
-        workers.emplace_back([this] { Run(); });
+        workers.emplace_back([shared = state] { Run(shared); });
     }
 }
 
 ThreadPoolScheduler::~ThreadPoolScheduler() {
     {
-        std::lock_guard lock(mutex);
-        stopping = true;
+        std::lock_guard lock(state->mutex);
+        state->stopping = true;
     }
-    wake.notify_all();
+    state->wake.notify_all();
+    const auto self = std::this_thread::get_id();
     for (auto& worker : workers) {
-        worker.join();
+        if (worker.get_id() == self) {
+            worker.detach();
+        } else {
+            worker.join();
+        }
     }
 }
 
@@ -45,17 +50,19 @@ Disposable ThreadPoolScheduler::Schedule(double delaySeconds, Action action) {
         due += std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(delaySeconds));
     }
     {
-        std::lock_guard lock(mutex);
-        queue.push(Item{due, nextOrder++, work});
+        std::lock_guard lock(state->mutex);
+        state->queue.push(Item{due, state->nextOrder++, work});
     }
-    wake.notify_one();
+    state->wake.notify_one();
     return Disposable(work);
 }
 
-void ThreadPoolScheduler::Run() {
-    std::unique_lock lock(mutex);
+void ThreadPoolScheduler::Run(const std::shared_ptr<State>& state) {
+    auto& queue = state->queue;
+    auto& wake = state->wake;
+    std::unique_lock lock(state->mutex);
     for (;;) {
-        if (stopping) {
+        if (state->stopping) {
             return;
         }
         if (queue.empty()) {

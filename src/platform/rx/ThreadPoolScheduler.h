@@ -6,6 +6,7 @@
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <queue>
 #include <thread>
@@ -20,7 +21,8 @@ public:
     explicit ThreadPoolScheduler(std::size_t threads);
     ThreadPoolScheduler(const ThreadPoolScheduler&) = delete;
     ThreadPoolScheduler& operator=(const ThreadPoolScheduler&) = delete;
-    // Drops what has not started and joins the workers.
+    // Drops what has not started and joins the workers. When the last handle is dropped by an
+    // action running on this very pool, that worker is detached instead and ends after the action.
     ~ThreadPoolScheduler() override;
 
     double Now() const override;
@@ -39,13 +41,18 @@ private:
         }
     };
 
-    void Run();
+    // Shared with the workers, so a detached worker can still finish safely.
+    struct State {
+        std::mutex mutex;
+        std::condition_variable wake;
+        std::priority_queue<Item, std::vector<Item>, std::greater<>> queue;
+        std::uint64_t nextOrder = 0;
+        bool stopping = false;
+    };
 
-    std::mutex mutex;
-    std::condition_variable wake;
-    std::priority_queue<Item, std::vector<Item>, std::greater<>> queue;
-    std::uint64_t nextOrder = 0;
-    bool stopping = false;
+    static void Run(const std::shared_ptr<State>& state);
+
+    std::shared_ptr<State> state;
     std::vector<std::thread> workers;
 };
 

@@ -4,6 +4,8 @@
 
 #include <cmath>
 #include <fstream>
+#include <iterator>
+#include <string>
 #include <random>
 #include <signal.h>
 #include <sys/wait.h>
@@ -47,6 +49,7 @@ TEST_F(PrefsFixture, FileStoreKeepsEveryWriteAcrossRestartsAndLeavesNoTemporaryF
         store.Set("sc", 2147483647);
         store.Set("rs", -3);
         store.Set("f", 0.1f);
+        store.Set("whole", 2.0f);
         store.Set("nan", std::numeric_limits<float>::quiet_NaN());
         store.Set("inf", -std::numeric_limits<float>::infinity());
         store.Set("text", std::string("a \"quoted\"\nline"));
@@ -56,6 +59,10 @@ TEST_F(PrefsFixture, FileStoreKeepsEveryWriteAcrossRestartsAndLeavesNoTemporaryF
     FilePrefsStore reopened(path);
     EXPECT_EQ(std::get<int>(*reopened.Get("sc")), 2147483647);
     EXPECT_EQ(std::get<int>(*reopened.Get("rs")), -3);
+    EXPECT_EQ(std::get<float>(*reopened.Get("whole")), 2.0f) << "a whole float stays a float";
+    std::ifstream file(path);
+    const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    EXPECT_NE(text.find("\"sc\": 2147483647"), std::string::npos) << "one flat object of key -> value:\n" << text;
     EXPECT_EQ(std::get<float>(*reopened.Get("f")), 0.1f);
     EXPECT_TRUE(std::isnan(std::get<float>(*reopened.Get("nan"))));
     EXPECT_EQ(std::get<float>(*reopened.Get("inf")), -std::numeric_limits<float>::infinity());
@@ -71,9 +78,8 @@ TEST_F(PrefsFixture, FileStoreKeepsEveryWriteAcrossRestartsAndLeavesNoTemporaryF
 }
 
 TEST_F(PrefsFixture, ACorruptFileIsReportedOnceAndReplacedOnTheNextWrite) {
-    const char* corrupt[] = {"{\"ints\": {\"sc\": 3",     "[1, 2]",
-                             "{\"ints\": {\"sc\": 1.5}}", "{\"ints\": {\"sc\": 99999999999}}",
-                             "{\"strings\": {\"a\": 1}}", ""};
+    const char* corrupt[] = {"{\"sc\": 3", "[1, 2]", "{\"sc\": 99999999999}", "{\"sc\": [1]}",
+                             "{\"sc\": {\"float\": \"lots\"}}", "{\"sc\": null}", ""};
     for (const char* text : corrupt) {
         SCOPED_TRACE(text);
         log->Clear();
