@@ -1,17 +1,13 @@
 // Reactive core speed, each case next to a hand-written baseline doing the same work
-// (`BM_X` against `BM_X_Baseline`); the ratios are printed in a table after the run.
+// (`BM_X` against `BM_X_Baseline`); scripts/bench prints the ratios in one table for every program.
 #include "platform/rx/Observable.h"
 #include "platform/rx/Subject.h"
 
 #include <algorithm>
 #include <benchmark/benchmark.h>
-#include <cstdio>
 #include <functional>
-#include <map>
 #include <memory>
 #include <mutex>
-#include <set>
-#include <string>
 #include <vector>
 
 using namespace Platform::Rx;
@@ -184,78 +180,4 @@ BENCHMARK(BM_SubscribeDispose);
 BENCHMARK(BM_SubscribeDisposeTyped_Baseline);
 BENCHMARK(BM_SubscribeDisposeTyped);
 
-namespace {
-
-// Console output as usual, then one table of BM_X / BM_X_Baseline ratios (real time per iteration).
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    // With --benchmark_repetitions the medians are used, otherwise the single run.
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const auto& run : runs) {
-            if (run.error_occurred) {
-                continue;
-            }
-            auto name = run.run_name.str();
-            bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
-            if (run.run_type == Run::RT_Iteration && !medians.contains(name)) {
-                Record(name, run.GetAdjustedRealTime());
-            } else if (median) {
-                medians.insert(name);
-                Record(name, run.GetAdjustedRealTime());
-            }
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-
-    void PrintRatios() const {
-        std::printf("\n%-40s %12s %12s %8s\n", "benchmark", "time", "baseline", "ratio");
-        for (const auto& name : order) {
-            auto base = BaselineOf(name);
-            if (base.empty()) {
-                continue;
-            }
-            auto found = times.find(base);
-            if (found == times.end()) {
-                continue;
-            }
-            std::printf("%-40s %12.3f %12.3f %7.2fx\n", name.c_str(), times.at(name), found->second,
-                        times.at(name) / found->second);
-        }
-    }
-
-private:
-    static std::string BaselineOf(const std::string& name) {
-        if (name.find("_Baseline") != std::string::npos) {
-            return {};
-        }
-        auto slash = name.find('/');
-        auto head = name.substr(0, slash);
-        auto tail = slash == std::string::npos ? std::string() : name.substr(slash);
-        return head + "_Baseline" + tail;
-    }
-
-    void Record(const std::string& name, double time) {
-        if (!times.contains(name)) {
-            order.push_back(name);
-        }
-        times[name] = time;
-    }
-
-    std::map<std::string, double> times;
-    std::set<std::string> medians;
-    std::vector<std::string> order;
-};
-
-} // namespace
-
-int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
-        return 1;
-    }
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.PrintRatios();
-    benchmark::Shutdown();
-    return 0;
-}
+BENCHMARK_MAIN();

@@ -3,15 +3,7 @@
 namespace Tavrin::Base::Utils::RxTweener {
 
 Platform::Rx::Observable<Platform::Rx::Unit> AlphaTweener::Play() {
-    // Through the weak handle: a play subscribed elsewhere never touches a destroyed component.
-    Platform::Runtime::Ref<AlphaTweener> self(*this);
-    return Tween()
-        .Do([self](float v) {
-            if (auto* tweener = self.Get()) {
-                tweener->Apply(v);
-            }
-        })
-        .AsUnit();
+    return PlayApplying(*this, &AlphaTweener::Apply);
 }
 
 void AlphaTweener::Apply(float v) {

@@ -5,14 +5,7 @@
 namespace Tavrin::Base::Utils::RxTweener {
 
 Platform::Rx::Observable<Platform::Rx::Unit> CanvasGroupTweener::Play() {
-    Platform::Runtime::Ref<CanvasGroupTweener> self(*this);
-    return Tween()
-        .Do([self](float v) {
-            if (auto* tweener = self.Get()) {
-                tweener->Apply(v);
-            }
-        })
-        .AsUnit();
+    return PlayApplying(*this, &CanvasGroupTweener::Apply);
 }
 
 void CanvasGroupTweener::Apply(float v) {

@@ -5,15 +5,7 @@
 namespace Tavrin::Base::Utils::RxTweener {
 
 Platform::Rx::Observable<Platform::Rx::Unit> RotationTweener::Play() {
-    // Through the weak handle: a play subscribed elsewhere never touches a destroyed component.
-    Platform::Runtime::Ref<RotationTweener> self(*this);
-    return Tween()
-        .Do([self](const float& v) {
-            if (auto* tweener = self.Get()) {
-                tweener->Apply(v);
-            }
-        })
-        .AsUnit();
+    return PlayApplying(*this, &RotationTweener::Apply);
 }
 
 void RotationTweener::Apply(const float& v) {

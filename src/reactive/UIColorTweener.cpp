@@ -3,14 +3,7 @@
 namespace Tavrin::Base::Utils::RxTweener {
 
 Platform::Rx::Observable<Platform::Rx::Unit> UIColorTweener::Play() {
-    Platform::Runtime::Ref<UIColorTweener> self(*this);
-    return Tween()
-        .Do([self](const Platform::Runtime::Color& v) {
-            if (auto* tweener = self.Get()) {
-                tweener->Apply(v);
-            }
-        })
-        .AsUnit();
+    return PlayApplying(*this, &UIColorTweener::Apply);
 }
 
 void UIColorTweener::Apply(const Platform::Runtime::Color& v) {

@@ -1,48 +1,15 @@
 #pragma once
 
-#include "platform/engine/Component.h"
-#include "platform/engine/ComponentRegistry.h"
-#include "platform/engine/Vector3.h"
-#include "platform/engine/animation/AnimationCurve.h"
-#include "platform/rx/Observable.h"
-#include "platform/rx/Unit.h"
-#include "reactive/Easings.h"
-#include "reactive/TweenPlays.h"
+#include "reactive/Tweener.h"
 
 namespace Tavrin::Base::Utils::RxTweener {
 
-// Animates a three-component vector of its object; plays as FloatTweener does. Only Play is left to the
-// concrete components.
-class VectorTweener : public Platform::Runtime::Component {
+// Animates a three-component vector of its object.
+class VectorTweener : public Tweener<Platform::Runtime::Vector3> {
 public:
-    Platform::Runtime::Vector3 from{1.0f, 1.0f, 1.0f};
-    Platform::Runtime::Vector3 to{1.5f, 1.5f, 1.5f};
-    Platform::Runtime::AnimationCurve curve = TweenPlays::DefaultCurve();
-    bool pingPong = false;
-    bool loop = false;
-    float startDelay = 0.0f;
-    float duration = 1.0f;
-    bool playOnAwake = true;
-    bool playNow = false;
-
-    Platform::Rx::Observable<Platform::Runtime::Vector3> Tween() const;
-    static EasingFunction CurveToFunction(const Platform::Runtime::AnimationCurve& curve) {
-        return TweenPlays::CurveToFunction(curve);
-    }
-
-    virtual Platform::Rx::Observable<Platform::Rx::Unit> Play() = 0;
-
-    void OnCreate() final;
-    void Update() final;
-    void OnDestroy() final;
+    VectorTweener() : Tweener({1.0f, 1.0f, 1.0f}, {1.5f, 1.5f, 1.5f}) {}
 
     static void Register(Platform::Runtime::ComponentRegistry& registry);
-
-private:
-    Platform::Rx::Observable<Platform::Runtime::Vector3> ComposeTween() const;
-
-    Platform::Rx::Disposable _playDisposable;
-    TweenPlays::Keeper plays;
 };
 
 } // namespace Tavrin::Base::Utils::RxTweener
