@@ -1,11 +1,10 @@
 // Prints one table from Google Benchmark JSON files: each benchmark next to its baseline from the
 // same run (the benchmark whose first name segment ends in "_Baseline") and their ratio.
-#include <nlohmann/json.hpp>
-
 #include <cstdio>
 #include <fstream>
 #include <iostream>
 #include <map>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
@@ -91,7 +90,8 @@ int main(int argc, char** argv) {
             continue;
         }
         std::printf("%-16s %-56s %12s %12s %7.2fx\n", row.program.c_str(), row.name.c_str(),
-                    Human(row.nanoseconds).c_str(), Human(base->second).c_str(), row.nanoseconds / base->second);
+                    Human(row.nanoseconds).c_str(), Human(base->second).c_str(),
+                    row.nanoseconds / base->second);
     }
     return 0;
 }

@@ -5,9 +5,9 @@
 #include <cmath>
 #include <fstream>
 #include <iterator>
-#include <string>
 #include <random>
 #include <signal.h>
+#include <string>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -62,7 +62,8 @@ TEST_F(PrefsFixture, FileStoreKeepsEveryWriteAcrossRestartsAndLeavesNoTemporaryF
     EXPECT_EQ(std::get<float>(*reopened.Get("whole")), 2.0f) << "a whole float stays a float";
     std::ifstream file(path);
     const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    EXPECT_NE(text.find("\"sc\": 2147483647"), std::string::npos) << "one flat object of key -> value:\n" << text;
+    EXPECT_NE(text.find("\"sc\": 2147483647"), std::string::npos) << "one flat object of key -> value:\n"
+                                                                  << text;
     EXPECT_EQ(std::get<float>(*reopened.Get("f")), 0.1f);
     EXPECT_TRUE(std::isnan(std::get<float>(*reopened.Get("nan"))));
     EXPECT_EQ(std::get<float>(*reopened.Get("inf")), -std::numeric_limits<float>::infinity());
@@ -78,8 +79,13 @@ TEST_F(PrefsFixture, FileStoreKeepsEveryWriteAcrossRestartsAndLeavesNoTemporaryF
 }
 
 TEST_F(PrefsFixture, ACorruptFileIsReportedOnceAndReplacedOnTheNextWrite) {
-    const char* corrupt[] = {"{\"sc\": 3", "[1, 2]", "{\"sc\": 99999999999}", "{\"sc\": [1]}",
-                             "{\"sc\": {\"float\": \"lots\"}}", "{\"sc\": null}", ""};
+    const char* corrupt[] = {"{\"sc\": 3",
+                             "[1, 2]",
+                             "{\"sc\": 99999999999}",
+                             "{\"sc\": [1]}",
+                             "{\"sc\": {\"float\": \"lots\"}}",
+                             "{\"sc\": null}",
+                             ""};
     for (const char* text : corrupt) {
         SCOPED_TRACE(text);
         log->Clear();

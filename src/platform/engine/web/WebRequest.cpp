@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdint>
 #include <curl/curl.h>
 #include <openssl/ssl.h>
 #include <openssl/x509.h>
@@ -240,6 +241,11 @@ void WebRequest::Prepare(void* curlHandle) {
     curl_easy_setopt(curl, CURLOPT_TIMEOUT, static_cast<long>(timeoutSeconds));
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, OnBody);
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, this);
+    if (downloadHandler) {
+        // A declared length beyond the limit fails before any of the body arrives.
+        const auto limit = std::min<std::uintmax_t>(downloadHandler->MaxBytes(), INT64_MAX);
+        curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(limit));
+    }
     curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, OnHeader);
     curl_easy_setopt(curl, CURLOPT_HEADERDATA, this);
 
@@ -334,8 +340,9 @@ void WebRequest::ReceiveHeaderLine(const char* data, std::size_t size) {
 
 std::size_t WebRequest::OnBody(char* data, std::size_t size, std::size_t count, void* self) {
     auto* request = static_cast<WebRequest*>(self);
-    if (request->downloadHandler) {
-        request->downloadHandler->Append(data, size * count);
+    if (request->downloadHandler && !request->downloadHandler->Append(data, size * count)) {
+        request->bodyTooLarge = true;
+        return 0; // curl ends the transfer with a write error
     }
     return size * count;
 }
@@ -360,6 +367,9 @@ void WebRequest::ReadOutcome(int curlCode, const char* overrideText) {
         result = WebRequestResult::ConnectionError;
         if (overrideText != nullptr) {
             error = overrideText;
+        } else if (bodyTooLarge || curlCode == CURLE_FILESIZE_EXCEEDED) {
+            error = "Response body larger than " +
+                    std::to_string(downloadHandler ? downloadHandler->MaxBytes() : 0) + " bytes";
         } else if (!errorBuffer.empty() && errorBuffer[0] != '\0') {
             error = errorBuffer.data();
         } else {

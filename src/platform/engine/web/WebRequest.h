@@ -114,6 +114,7 @@ private:
     bool useHttpContinue = true;
 
     bool sent = false;
+    bool bodyTooLarge = false;
     WebRequestResult result = WebRequestResult::InProgress;
     long responseCode = 0;
     std::string statusLine;

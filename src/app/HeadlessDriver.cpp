@@ -1,0 +1,264 @@
+#include "app/HeadlessDriver.h"
+
+#include "platform/engine/Log.h"
+#include "soundboard/GameLength.h"
+
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <iomanip>
+#include <map>
+#include <mutex>
+#include <nlohmann/json.hpp>
+#include <ostream>
+#include <sstream>
+#include <thread>
+
+namespace Tavrin::Zimble::App {
+
+namespace Runtime = Platform::Runtime;
+
+// Set-up failures are thrown as "[ERROR] ..." texts that the engine logs at error level; the chain
+// then stops, so the driver stops too instead of waiting for a start menu that never comes.
+struct HeadlessDriver::FailureWatch final : Runtime::ILogSink {
+    void Write(Runtime::LogLevel level, std::string_view message) override {
+        if (level != Runtime::LogLevel::Error) {
+            return;
+        }
+        std::lock_guard lock(mutex);
+        last = std::string(message);
+        if (message.find("[ERROR] ") != std::string_view::npos && setupFailure.empty()) {
+            setupFailure = last;
+        }
+    }
+    std::string SetupFailure() {
+        std::lock_guard lock(mutex);
+        return setupFailure;
+    }
+    std::string LastError() {
+        std::lock_guard lock(mutex);
+        return last;
+    }
+    std::mutex mutex;
+    std::string setupFailure;
+    std::string last;
+};
+
+namespace {
+
+std::string Seconds(double value) {
+    std::ostringstream text;
+    text << std::fixed << std::setprecision(1) << value << " s";
+    return text.str();
+}
+
+// The last line of that event in a JSONL file, parsed; null when there is none.
+nlohmann::json LastEvent(const std::filesystem::path& file, std::string_view event) {
+    std::ifstream in(file);
+    std::string line;
+    nlohmann::json found;
+    while (std::getline(in, line)) {
+        auto parsed = nlohmann::json::parse(line, nullptr, false);
+        if (!parsed.is_discarded() && parsed.is_object() && parsed.value("event", "") == event) {
+            found = std::move(parsed);
+        }
+    }
+    return found;
+}
+
+} // namespace
+
+HeadlessDriver::HeadlessDriver(PlayerRuntime& runtime, DriverOptions options, std::ostream& out)
+    : runtime(runtime), options(options), out(out), probe(runtime.Engine()),
+      failures(std::make_shared<FailureWatch>()),
+      rateAnswerer(options.Autoplay ? options.RateUsAnswer : RateAnswer::None,
+                   options.RateAnswerDelaySeconds) {
+    Runtime::Log::AddSink(failures);
+}
+
+HeadlessDriver::~HeadlessDriver() {
+    Runtime::Log::RemoveSink(failures);
+}
+
+int HeadlessDriver::Run() {
+    auto& engine = runtime.Engine();
+    out << "Zimble: booting from \"" << PlayerRuntime::BootScene << "\" (headless"
+        << (options.Autoplay ? ", autoplay seed " + std::to_string(options.Seed) : std::string()) << ")\n"
+        << std::flush;
+    runtime.Boot();
+    bool booted = false;
+    const auto played = [this] { return options.Games != 0 && gamesFinished >= options.Games; };
+    while (!played() || rateAnswerer.DialogPending(engine.Clock().Time())) {
+        engine.Step(options.FrameSeconds);
+        const double now = engine.Clock().Time();
+        if (const auto pressed = rateAnswerer.Update(now)) {
+            out << "[" << Seconds(now) << "] Rate-us dialog: tap \"" << *pressed << "\"\n" << std::flush;
+        }
+
+        if (!booted) {
+            if (const auto failure = failures->SetupFailure(); !failure.empty()) {
+                out << "Start-up failed: " << failure << "\n" << std::flush;
+                return 1;
+            }
+            if (now > options.BootTimeoutSeconds) {
+                const auto last = failures->LastError();
+                out << "Start-up failed: no start menu after " << Seconds(now)
+                    << (last.empty() ? std::string() : ": " + last) << "\n"
+                    << std::flush;
+                return 1;
+            }
+        }
+
+        const Screen current = probe.Current();
+        if (current != screen) {
+            booted = booted || current != Screen::Loading;
+            screen = current;
+            screenSince = now;
+            OnScreen(current);
+        }
+
+        switch (screen) {
+        case Screen::StartMenu:
+        case Screen::TimesUp:
+            // Done playing, only waiting for a dialog's answer: no further game.
+            if (!played() && now - screenSince >= options.MenuPause) {
+                if (screen == Screen::StartMenu) {
+                    HoldForStartGate();
+                }
+                out << "  tap Play\n";
+                if (!probe.Click("StartButton")) {
+                    out << "Play does not take the tap\n" << std::flush;
+                    return 1;
+                }
+                screenSince = now;
+            }
+            break;
+        case Screen::Game:
+            PlayScript();
+            break;
+        case Screen::Loading:
+            break;
+        }
+    }
+    out << "Played " << gamesFinished << (gamesFinished == 1 ? " game" : " games") << "; analytics in "
+        << runtime.AnalyticsDir().string() << "\n"
+        << std::flush;
+    return 0;
+}
+
+void HeadlessDriver::HoldForStartGate() {
+    // The fixed-step clock runs far ahead of wall time; frames of zero length let wall-time work
+    // arrive while the game clock, and so every recorded time, stays the same run to run.
+    if (!options.StartGate) {
+        return;
+    }
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+    while (!options.StartGate() && std::chrono::steady_clock::now() < giveUp) {
+        runtime.Engine().Step(0.0);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+}
+
+void HeadlessDriver::OnScreen(Screen current) {
+    const double now = runtime.Engine().Clock().Time();
+    switch (current) {
+    case Screen::Loading:
+        break;
+    case Screen::StartMenu:
+        out << "[" << Seconds(now) << "] Screen: start menu\n";
+        break;
+    case Screen::Game: {
+        ++gamesStarted;
+        const float length = Soundboard::Framework::Navigation::CurrentGameLength();
+        out << "[" << Seconds(now) << "] Screen: game " << gamesStarted << " (" << Seconds(length) << ")\n";
+        script.clear();
+        nextAction = 0;
+        if (options.Autoplay) {
+            script = MakeAutoplayScript(GameSceneControls(), options.Seed, gamesStarted, length);
+        }
+        break;
+    }
+    case Screen::TimesUp:
+        ++gamesFinished;
+        // A held sound is let go when the game ends under the finger.
+        for (; nextAction < script.size(); ++nextAction) {
+            if (script[nextAction].What == ScriptedAction::Kind::Release) {
+                probe.Release(script[nextAction].Target);
+            }
+        }
+        out << "[" << Seconds(now) << "] Screen: times up\n";
+        PrintSummary();
+        break;
+    }
+    out << std::flush;
+}
+
+void HeadlessDriver::PlayScript() {
+    const double elapsed = runtime.Engine().Clock().Time() - screenSince;
+    while (nextAction < script.size() && script[nextAction].AtSeconds <= elapsed) {
+        const auto& action = script[nextAction++];
+        bool done = false;
+        switch (action.What) {
+        case ScriptedAction::Kind::Click:
+            done = probe.Click(action.Target);
+            break;
+        case ScriptedAction::Kind::Press:
+            done = probe.Press(action.Target);
+            break;
+        case ScriptedAction::Kind::Release:
+            done = probe.Release(action.Target);
+            break;
+        case ScriptedAction::Kind::Slide:
+            done = probe.Slide(action.Target, action.Value);
+            break;
+        }
+        out << "  [+" << Seconds(elapsed) << "] " << KindName(action.What) << " " << action.Target;
+        if (action.What == ScriptedAction::Kind::Slide) {
+            const auto value = probe.SliderValue(action.Target);
+            out << " to " << std::fixed << std::setprecision(2) << value.value_or(action.Value);
+        }
+        out << (done ? "" : " (not taken)") << "\n";
+    }
+}
+
+void HeadlessDriver::PrintSummary() {
+    const auto event = LastEvent(runtime.AnalyticsDir() / "product.jsonl", "Soundboard_EndOfGame");
+    if (event.is_null()) {
+        out << "  (no end-of-game summary recorded)\n";
+        return;
+    }
+    struct Row {
+        long long count = 0;
+        double volume = 0.0;
+        double pitch = 0.0;
+    };
+    // Keys are "sound_<id>_count" / "_avg_volume" / "_avg_pitch" (and the same with "music_").
+    std::map<std::string, Row> rows;
+    const auto& properties = event.value("properties", nlohmann::json::object());
+    for (const auto& [key, value] : properties.items()) {
+        for (const char* suffix : {"_count", "_avg_volume", "_avg_pitch"}) {
+            const std::string s(suffix);
+            if (key.size() > s.size() && key.compare(key.size() - s.size(), s.size(), s) == 0 &&
+                value.is_number()) {
+                auto& row = rows[key.substr(0, key.size() - s.size())];
+                if (s == "_count") {
+                    row.count = value.get<long long>();
+                } else if (s == "_avg_volume") {
+                    row.volume = value.get<double>();
+                } else {
+                    row.pitch = value.get<double>();
+                }
+                break;
+            }
+        }
+    }
+    out << "  Soundboard_EndOfGame: " << rows.size() << (rows.size() == 1 ? " clip" : " clips") << "\n";
+    for (const auto& [id, row] : rows) {
+        char line[160];
+        std::snprintf(line, sizeof line, "    %-22s x%-3lld volume %.2f  pitch %.2f\n", id.c_str(), row.count,
+                      row.volume, row.pitch);
+        out << line;
+    }
+}
+
+} // namespace Tavrin::Zimble::App

@@ -1,0 +1,72 @@
+#pragma once
+
+#include "app/AutoplayScript.h"
+#include "app/GameProbe.h"
+#include "app/PlayerRuntime.h"
+#include "app/PopupsWiring.h"
+
+#include <cstdint>
+#include <functional>
+#include <iosfwd>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace Tavrin::Zimble::App {
+
+struct DriverOptions {
+    bool Autoplay = false;
+    std::uint32_t Seed = 1;
+    // 0: keep playing.
+    int Games = 0;
+    double FrameSeconds = 1.0 / 60.0;
+    // Seconds of game time on a menu before Play is pressed.
+    double MenuPause = 1.0;
+    // The start menu must show within this much game time.
+    double BootTimeoutSeconds = 30.0;
+    // Before the first Play: while this answers false (at most 15 s of wall time), zero-length
+    // frames run so that outside work (the remote document fetch) lands without moving the clock.
+    // Empty: no wait.
+    std::function<bool()> StartGate;
+    // With Autoplay: the button pressed on a rate-us dialog this long after it appears; None leaves
+    // it up. With Games, the player exits only once no answered dialog is still open.
+    RateAnswer RateUsAnswer = RateAnswer::None;
+    double RateAnswerDelaySeconds = 1.5;
+};
+
+// Runs the game without a window at fixed frame steps as fast as the machine allows: presses Play on
+// every menu, plays the autoplay script in every game, and prints what a person would want to see.
+class HeadlessDriver {
+public:
+    HeadlessDriver(PlayerRuntime& runtime, DriverOptions options, std::ostream& out);
+    ~HeadlessDriver();
+
+    // Boots from "appbase" and plays; 0 after the requested games, 1 when start-up fails (the
+    // failure is printed).
+    int Run();
+
+    int GamesFinished() const { return gamesFinished; }
+
+private:
+    void OnScreen(Screen screen);
+    void PlayScript();
+    void PrintSummary();
+    void HoldForStartGate();
+
+    struct FailureWatch;
+
+    PlayerRuntime& runtime;
+    DriverOptions options;
+    std::ostream& out;
+    GameProbe probe;
+    std::shared_ptr<FailureWatch> failures;
+    Screen screen = Screen::Loading;
+    double screenSince = 0.0;
+    int gamesStarted = 0;
+    int gamesFinished = 0;
+    std::vector<ScriptedAction> script;
+    std::size_t nextAction = 0;
+    RateDialogAnswerer rateAnswerer;
+};
+
+} // namespace Tavrin::Zimble::App

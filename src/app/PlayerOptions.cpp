@@ -1,0 +1,164 @@
+#include "app/PlayerOptions.h"
+
+#include "bootstrap/Arguments.h"
+
+#include <charconv>
+#include <cstdlib>
+#include <set>
+
+namespace Tavrin::Zimble::App {
+namespace {
+
+const std::set<std::string> ValueOptions = {"data",       "prefs",      "seed",         "games",
+                                            "screenshot", "frames",     "script",       "remote-config",
+                                            "ad-fill",    "ad-latency", "cloud-status", "rate-answer"};
+const std::set<std::string> FlagOptions = {"headless", "autoplay"};
+
+long long ParseWhole(const std::string& name, const std::string& text, long long min, long long max) {
+    long long value = 0;
+    const auto [ptr, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (text.empty() || error != std::errc() || ptr != text.data() + text.size() || value < min ||
+        value > max) {
+        throw UsageError("-" + name + " needs a whole number from " + std::to_string(min) + " to " +
+                         std::to_string(max) + ", not '" + text + "'");
+    }
+    return value;
+}
+
+double ParseDecimal(const std::string& name, const std::string& text, double min, double max,
+                    const char* range) {
+    // from_chars reads the same text on every locale; "nan" and "inf" fail the range test.
+    double value = 0.0;
+    const auto [ptr, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (text.empty() || error != std::errc() || ptr != text.data() + text.size() ||
+        !(value >= min && value <= max)) {
+        throw UsageError("-" + name + " needs a number from " + range + ", not '" + text + "'");
+    }
+    return value;
+}
+
+} // namespace
+
+PlayerOptions ParsePlayerOptions(const std::vector<std::string>& commandLine) {
+    // Words that are neither an option nor the value of one are mistakes, not something to ignore.
+    for (std::size_t i = 1; i < commandLine.size(); ++i) {
+        const std::string& word = commandLine[i];
+        if (!word.empty() && word.front() == '-') {
+            continue;
+        }
+        const std::string& previous = commandLine[i - 1];
+        const bool isValue = i > 1 && !previous.empty() && previous.front() == '-' &&
+                             ValueOptions.contains(previous.substr(1));
+        if (!isValue) {
+            throw UsageError("unexpected argument '" + word + "'");
+        }
+    }
+
+    const auto arguments = [&] {
+        try {
+            return Base::Utils::Arguments(commandLine);
+        } catch (const Base::Utils::DuplicateArgumentException& e) {
+            throw UsageError(e.what());
+        }
+    }();
+
+    for (const auto& name : arguments.Names()) {
+        if (FlagOptions.contains(name)) {
+            continue; // a value after a flag was already refused above
+        }
+        if (!ValueOptions.contains(name)) {
+            throw UsageError("unknown option -" + name);
+        }
+        if (arguments.GetString(name, "").empty()) {
+            throw UsageError("-" + name + " needs a value");
+        }
+    }
+
+    PlayerOptions options;
+    options.DataDir = arguments.GetString("data", "");
+    if (options.DataDir.empty()) {
+        options.DataDir = DefaultDataDir();
+    }
+    options.PrefsFile = arguments.GetString("prefs", "");
+    options.Headless = arguments.GetBool("headless");
+    options.Autoplay = arguments.GetBool("autoplay");
+    if (arguments.GetBool("seed")) {
+        options.Seed =
+            static_cast<std::uint32_t>(ParseWhole("seed", arguments.GetString("seed", ""), 0, 4294967295LL));
+    }
+    if (arguments.GetBool("games")) {
+        options.Games = static_cast<int>(ParseWhole("games", arguments.GetString("games", ""), 1, 100000));
+    }
+    options.RemoteConfig = arguments.GetString("remote-config", "");
+    if (arguments.GetBool("remote-config") && options.RemoteConfig.rfind("file://", 0) != 0 &&
+        options.RemoteConfig.rfind("http://", 0) != 0 && options.RemoteConfig.rfind("https://", 0) != 0) {
+        throw UsageError("-remote-config needs a file://, http:// or https:// address, not '" +
+                         options.RemoteConfig + "'");
+    }
+    if (arguments.GetBool("ad-fill")) {
+        options.AdFill = ParseDecimal("ad-fill", arguments.GetString("ad-fill", ""), 0.0, 1.0, "0 to 1");
+    }
+    if (arguments.GetBool("ad-latency")) {
+        options.AdLatency =
+            ParseDecimal("ad-latency", arguments.GetString("ad-latency", ""), 0.0, 3600.0, "0 to 3600");
+    }
+    if (arguments.GetBool("cloud-status")) {
+        options.CloudStatus =
+            static_cast<int>(ParseWhole("cloud-status", arguments.GetString("cloud-status", ""), 0, 7));
+    }
+    if (arguments.GetBool("rate-answer")) {
+        options.RateAnswer = arguments.GetString("rate-answer", "");
+        if (options.RateAnswer != "positive" && options.RateAnswer != "neutral" &&
+            options.RateAnswer != "negative" && options.RateAnswer != "none") {
+            throw UsageError("-rate-answer needs positive, neutral, negative or none, not '" +
+                             options.RateAnswer + "'");
+        }
+    }
+    options.Screenshot = arguments.GetString("screenshot", "");
+    options.Script = arguments.GetString("script", "");
+    if (arguments.GetBool("frames")) {
+        options.Frames =
+            static_cast<int>(ParseWhole("frames", arguments.GetString("frames", ""), 1, 1000000));
+    }
+    return options;
+}
+
+std::string UsageText(const std::string& program) {
+    return "usage: " + program +
+           " [-data DIR] [-prefs FILE] [-headless] [-autoplay] [-seed N] [-games N]\n"
+           "       [-script FILE] [-screenshot FILE.png [-frames N]]\n"
+           "       [-remote-config URL] [-ad-fill F] [-ad-latency SECONDS] [-cloud-status N]\n"
+           "       [-rate-answer positive|neutral|negative|none]\n"
+           "  -data DIR    where prefs.json, analytics/*.jsonl and player.log go\n"
+           "               (default: " +
+           DefaultDataDir() +
+           ")\n"
+           "  -prefs FILE  stored preferences file (default: DIR/prefs.json)\n"
+           "  -headless    no window, silent audio, fixed 60 Hz frames as fast as possible\n"
+           "  -autoplay    a scripted player taps, holds, mixes and resets in every game\n"
+           "  -seed N      makes the scripted player's timing reproducible (default 1)\n"
+           "  -games N     play N games, then exit\n"
+           "  -script FILE timed input for the window or the screenshot\n"
+           "  -screenshot FILE.png  picture frame N (-frames, default 1) without a window, then exit\n"
+           "  -remote-config URL    the remote configuration document: file:///path, http://... or\n"
+           "               https://... (default: the bundled assets/remoteconfig/default.json)\n"
+           "  -ad-fill F   share of ad requests that get an ad, 0 to 1 (default 1)\n"
+           "  -ad-latency SECONDS   game seconds until the ad network answers (default 1)\n"
+           "  -cloud-status N       the cloud start-up check answers status N (0 available,\n"
+           "               1-7 a kind of unavailable: remote configuration then keeps its defaults)\n"
+           "  -rate-answer A        with -autoplay, press that button of a rate-us dialog a moment\n"
+           "               after it appears (none, the default: leave it unanswered); with -games N\n"
+           "               the player exits only once an open dialog has been answered\n";
+}
+
+std::string DefaultDataDir() {
+    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg != nullptr && *xdg != '\0') {
+        return std::string(xdg) + "/zimble";
+    }
+    if (const char* home = std::getenv("HOME"); home != nullptr && *home != '\0') {
+        return std::string(home) + "/.local/share/zimble";
+    }
+    return "zimble-data";
+}
+
+} // namespace Tavrin::Zimble::App

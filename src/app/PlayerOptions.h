@@ -1,0 +1,43 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace Tavrin::Zimble::App {
+
+// A command line the player cannot run with; main prints it with the usage text and exits 2.
+class UsageError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+struct PlayerOptions {
+    std::string DataDir;   // prefs.json, analytics/*.jsonl and player.log go here
+    std::string PrefsFile; // empty: DataDir/prefs.json
+    bool Headless = false;
+    bool Autoplay = false;
+    std::uint32_t Seed = 1;
+    int Games = 0;          // 0: keep playing (until the window closes)
+    std::string Screenshot; // -screenshot FILE.png: picture frame `Frames` without a window, then exit
+    int Frames = 1;
+    std::string Script;             // -script FILE: timed input for the window or the screenshot
+    std::string RemoteConfig;       // -remote-config URL: the remote document (file://, http://, https://)
+    double AdFill = 1.0;            // -ad-fill F: share of ad requests that fill, 0 to 1
+    double AdLatency = 1.0;         // -ad-latency SECONDS: game seconds until the ad network answers
+    std::optional<int> CloudStatus; // -cloud-status N: the cloud check answers this status (1..7 unavailable)
+    std::string RateAnswer = "none"; // -rate-answer positive|neutral|negative|none: autoplay's rate-us button
+};
+
+// Reads the player's own options (argv[0] first). Throws UsageError for unknown, repeated or
+// malformed options and for stray words.
+PlayerOptions ParsePlayerOptions(const std::vector<std::string>& commandLine);
+
+std::string UsageText(const std::string& program);
+
+// $XDG_DATA_HOME/zimble, else $HOME/.local/share/zimble, else ./zimble-data.
+std::string DefaultDataDir();
+
+} // namespace Tavrin::Zimble::App

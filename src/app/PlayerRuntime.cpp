@@ -1,0 +1,116 @@
+#include "app/PlayerRuntime.h"
+
+#include "app/ServiceWiring.h"
+#include "bootstrap/BootstrapTypes.h"
+#include "platform/engine/Application.h"
+#include "platform/engine/Asset.h"
+#include "platform/engine/ComponentRegistry.h"
+#include "platform/engine/Prefs.h"
+#include "platform/engine/animation/Animator.h"
+#include "platform/engine/audio/AudioChannel.h"
+#include "platform/engine/audio/AudioSystem.h"
+#include "platform/engine/ui/UiTypes.h"
+#include "platform/sdk/AppAnalytics.h"
+#include "platform/sdk/ProductAnalytics.h"
+#include "settings/SettingsTypes.h"
+#include "soundboard/SoundboardTypes.h"
+
+#include <cstdlib>
+#include <system_error>
+
+#ifndef ZIMBLE_SOURCE_ASSETS_DIR
+#define ZIMBLE_SOURCE_ASSETS_DIR "assets"
+#endif
+
+namespace Tavrin::Zimble::App {
+
+namespace Runtime = Platform::Runtime;
+
+namespace {
+
+std::filesystem::path ChooseAssetsRoot(const std::filesystem::path& requested) {
+    if (!requested.empty()) {
+        return requested;
+    }
+    for (const char* variable : {"ZIMBLE_ASSETS_DIR", "ZIMBLE_SOURCE_DIR"}) {
+        if (const char* value = std::getenv(variable); value != nullptr && *value != '\0') {
+            return std::string(variable) == "ZIMBLE_SOURCE_DIR" ? std::filesystem::path(value) / "assets"
+                                                                : std::filesystem::path(value);
+        }
+    }
+    std::error_code error;
+    if (std::filesystem::is_directory("assets/scenes", error)) {
+        return "assets";
+    }
+    return ZIMBLE_SOURCE_ASSETS_DIR;
+}
+
+} // namespace
+
+PlayerRuntime::PlayerRuntime(RuntimeOptions runtimeOptions) : options(std::move(runtimeOptions)) {
+    std::error_code error;
+    std::filesystem::create_directories(options.DataDir, error);
+    std::filesystem::create_directories(AnalyticsDir(), error);
+
+    previousSinks = Runtime::Log::Sinks();
+    std::vector<std::shared_ptr<Runtime::ILogSink>> sinks;
+    if (options.LogToStderr) {
+        sinks.push_back(std::make_shared<Runtime::StderrLogSink>());
+    }
+    auto file = std::make_shared<Runtime::FileLogSink>(LogFile().string());
+    if (file->IsOpen()) {
+        fileSink = file;
+        sinks.push_back(fileSink);
+    }
+    for (const auto& sink : previousSinks) {
+        // Keep what a test installed (a capturing sink), drop the default stderr sink.
+        if (!std::dynamic_pointer_cast<Runtime::StderrLogSink>(sink)) {
+            sinks.push_back(sink);
+        }
+    }
+    Runtime::Log::SetSinks(std::move(sinks));
+    if (!fileSink) {
+        Runtime::Log::Warning("Cannot write the log file " + LogFile().string());
+    }
+
+    Runtime::Application::SetIdentifier(ApplicationIdentifier);
+    Runtime::Application::SetPlatform(options.TargetPlatform);
+
+    const auto prefs = options.PrefsFile.empty() ? options.DataDir / "prefs.json" : options.PrefsFile;
+    Runtime::PlayerPrefs::SetStore(std::make_shared<Runtime::FilePrefsStore>(prefs));
+
+    Platform::Sdk::AnalyticsOptions analytics;
+    analytics.Directory = AnalyticsDir();
+    analytics.WallClock = options.AnalyticsWallClock;
+    Platform::Sdk::ProductAnalytics::SetInstance(
+        std::make_shared<Platform::Sdk::ProductAnalytics>(analytics));
+    Platform::Sdk::AppAnalytics::SetInstance(std::make_shared<Platform::Sdk::AppAnalytics>(analytics));
+
+    engine = std::make_unique<Runtime::Engine>();
+    engine->SetAssetsRoot(ChooseAssetsRoot(options.AssetsRoot));
+
+    auto& components = Runtime::ComponentRegistry::Global();
+    Runtime::RegisterUiTypes(components);
+    Runtime::RegisterAudioTypes(components);
+    Runtime::RegisterAnimationTypes(components, Runtime::AssetRegistry::Global());
+    Base::Framework::Bootstrap::RegisterBootstrapTypes(components, Runtime::AssetRegistry::Global());
+    Soundboard::Framework::RegisterSoundboardTypes(components);
+    Base::Framework::Settings::RegisterSettingsTypes(components);
+
+    auto standIns = options.StandIns;
+    if (standIns.DataDir.empty()) {
+        standIns.DataDir = options.DataDir;
+    }
+    ConnectServices(*engine, standIns);
+}
+
+PlayerRuntime::~PlayerRuntime() {
+    engine.reset();
+    Runtime::Log::SetSinks(previousSinks);
+}
+
+void PlayerRuntime::Boot(const std::string& firstScene) {
+    engine->Scenes().LoadScene(firstScene, Runtime::LoadSceneMode::Single);
+}
+
+} // namespace Tavrin::Zimble::App

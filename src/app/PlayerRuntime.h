@@ -1,0 +1,61 @@
+#pragma once
+
+#include "app/AdsWiring.h"
+#include "platform/engine/Application.h"
+#include "platform/engine/Engine.h"
+#include "platform/engine/Log.h"
+#include "platform/sdk/AnalyticsOptions.h"
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+namespace Tavrin::Zimble::App {
+
+struct RuntimeOptions {
+    // prefs.json, analytics/*.jsonl and player.log go here.
+    std::filesystem::path DataDir;
+    // Empty: DataDir/prefs.json.
+    std::filesystem::path PrefsFile;
+    // Empty: the engine's default ($ZIMBLE_ASSETS_DIR, $ZIMBLE_SOURCE_DIR/assets, ./assets), else the
+    // assets folder of the source tree this player was built from.
+    std::filesystem::path AssetsRoot;
+    bool LogToStderr = true;
+    // Wall clock of the analytics lines (tests pin it); empty: the system clock.
+    std::function<std::chrono::system_clock::time_point()> AnalyticsWallClock;
+    // The ad network, remote configuration and cloud stand-ins (fill, latency, document address...);
+    // an empty DataDir there means this DataDir.
+    StandInOptions StandIns;
+    // The device this player runs as (main.cpp sets it from the BuildEnv answers of its target).
+    Platform::Runtime::RuntimePlatform TargetPlatform = Platform::Runtime::RuntimePlatform::Android;
+};
+
+// Everything the game needs around the engine: the registered types, stored preferences, the
+// analytics stand-ins, the log sinks and the service connections. Main thread; one at a time.
+class PlayerRuntime {
+public:
+    static constexpr const char* ApplicationIdentifier = "com.tavrin.zimble";
+    static constexpr const char* BootScene = "appbase";
+
+    explicit PlayerRuntime(RuntimeOptions options);
+    ~PlayerRuntime();
+    PlayerRuntime(const PlayerRuntime&) = delete;
+    PlayerRuntime& operator=(const PlayerRuntime&) = delete;
+
+    Platform::Runtime::Engine& Engine() { return *engine; }
+    const RuntimeOptions& Options() const { return options; }
+    std::filesystem::path AnalyticsDir() const { return options.DataDir / "analytics"; }
+    std::filesystem::path LogFile() const { return options.DataDir / "player.log"; }
+
+    // Starts loading the first scene (the boot scene, or a game scene opened on its own); it loads
+    // in the next frame.
+    void Boot(const std::string& firstScene = BootScene);
+
+private:
+    RuntimeOptions options;
+    std::unique_ptr<Platform::Runtime::Engine> engine;
+    std::shared_ptr<Platform::Runtime::ILogSink> fileSink;
+    std::vector<std::shared_ptr<Platform::Runtime::ILogSink>> previousSinks;
+};
+
+} // namespace Tavrin::Zimble::App

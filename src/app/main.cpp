@@ -1,0 +1,55 @@
+// The Zimble player: reads its options, builds the runtime, then plays in a window or headless.
+#include "app/FrontendRun.h"
+#include "app/HeadlessDriver.h"
+#include "app/PlayerOptions.h"
+#include "app/PlayerRuntime.h"
+#include "app/PopupsWiring.h"
+#include "bootstrap/BuildEnv.h"
+
+#include <iostream>
+#include <string>
+#include <vector>
+
+int main(int argc, char** argv) {
+    using namespace Tavrin::Zimble::App;
+    const std::vector<std::string> commandLine(argv, argv + argc);
+    const std::string program = argc > 0 ? argv[0] : "zimble";
+
+    PlayerOptions options;
+    try {
+        options = ParsePlayerOptions(commandLine);
+    } catch (const UsageError& e) {
+        std::cerr << program << ": " << e.what() << "\n" << UsageText(program);
+        return 2;
+    }
+
+    RuntimeOptions runtimeOptions;
+    runtimeOptions.DataDir = options.DataDir;
+    runtimeOptions.PrefsFile = options.PrefsFile;
+    runtimeOptions.StandIns.RemoteConfigAddress = options.RemoteConfig;
+    runtimeOptions.StandIns.AdFill = options.AdFill;
+    runtimeOptions.StandIns.AdLatencySeconds = options.AdLatency;
+    runtimeOptions.StandIns.CloudStatus = options.CloudStatus;
+    runtimeOptions.StandIns.Seed = options.Seed;
+    // Fixed when this executable is built: zimble is the Android target, zimble-ios the iOS one.
+    using Tavrin::Base::Utils::BuildEnv;
+    runtimeOptions.TargetPlatform = BuildEnv::IsAndroid() ? Platform::Runtime::RuntimePlatform::Android
+                                    : BuildEnv::IsIos()   ? Platform::Runtime::RuntimePlatform::IPhonePlayer
+                                                          : Platform::Runtime::RuntimePlatform::LinuxEditor;
+    PlayerRuntime runtime(runtimeOptions);
+    if (const auto code = RunWithFrontend(runtime, options)) {
+        return *code;
+    }
+    if (!options.Headless) {
+        std::cout << (HasFrontend() ? "No display to open a window on: playing headless.\n"
+                                    : "No window front end in this build: playing headless.\n");
+    }
+    DriverOptions driver;
+    driver.Autoplay = options.Autoplay;
+    driver.Seed = options.Seed;
+    driver.Games = options.Games;
+    driver.RateUsAnswer = ParseRateAnswer(options.RateAnswer).value_or(RateAnswer::None);
+    driver.StartGate = RemoteConfigSettled(runtimeOptions.StandIns);
+    HeadlessDriver player(runtime, driver, std::cout);
+    return player.Run();
+}

@@ -1,0 +1,57 @@
+#include "nativepopups/PrefsRateStateRepository.h"
+
+#include "platform/engine/Prefs.h"
+
+#include <algorithm>
+#include <limits>
+
+namespace Tavrin::Base::Framework::NativePopups::Infrastructure {
+
+using Platform::Runtime::PlayerPrefs;
+
+namespace {
+std::int32_t SaturatingAdd(std::int32_t a, std::int32_t b) {
+    const auto sum = static_cast<std::int64_t>(a) + b;
+    return static_cast<std::int32_t>(std::clamp<std::int64_t>(sum, std::numeric_limits<std::int32_t>::min(),
+                                                              std::numeric_limits<std::int32_t>::max()));
+}
+} // namespace
+
+PrefsRateStateRepository::PrefsRateStateRepository() {
+    IncreaseSessionCount();
+}
+
+void PrefsRateStateRepository::IncreaseSessionCount() {
+    PlayerPrefs::SetInt(Key_SessionCount, SaturatingAdd(GetSessionCount(), 1));
+}
+
+std::int32_t PrefsRateStateRepository::GetSessionCount() {
+    return PlayerPrefs::GetInt(Key_SessionCount, 0);
+}
+
+bool PrefsRateStateRepository::CouldRateNow() {
+    const std::int32_t state = PlayerPrefs::GetInt(Key_RateState, 0);
+    if (state == NeverRated) {
+        return true;
+    }
+    if (state == Declined || state == Accepted) {
+        return false;
+    }
+    // Snoozed, and any value outside the known states.
+    return GetSessionCount() >= PlayerPrefs::GetInt(Key_RateSnoozedUntilSession, 0);
+}
+
+void PrefsRateStateRepository::RateAccepted() {
+    PlayerPrefs::SetInt(Key_RateState, Accepted);
+}
+
+void PrefsRateStateRepository::RateDeclined() {
+    PlayerPrefs::SetInt(Key_RateState, Declined);
+}
+
+void PrefsRateStateRepository::RateSnoozed(std::int32_t sessionsToSnooze) {
+    PlayerPrefs::SetInt(Key_RateState, Snoozed);
+    PlayerPrefs::SetInt(Key_RateSnoozedUntilSession, SaturatingAdd(GetSessionCount(), sessionsToSnooze));
+}
+
+} // namespace Tavrin::Base::Framework::NativePopups::Infrastructure

@@ -1,0 +1,109 @@
+#include "platform/engine/interop/NativeUiThread.h"
+
+#include "platform/engine/Log.h"
+
+#include <condition_variable>
+#include <deque>
+#include <exception>
+#include <mutex>
+
+namespace Platform::Runtime {
+
+struct NativeUiThread::State {
+    std::string name;
+    std::mutex mutex;
+    std::condition_variable wake;
+    std::condition_variable idle;
+    std::deque<std::function<void()>> tasks;
+    bool running = false;
+    bool stopping = false;
+    std::size_t tasksRun = 0;
+};
+
+NativeUiThread::NativeUiThread(std::string name) : state(std::make_shared<State>()) {
+    state->name = std::move(name);
+    thread = std::thread([shared = state] { Run(*shared); });
+}
+
+NativeUiThread::~NativeUiThread() {
+    {
+        std::lock_guard lock(state->mutex);
+        state->stopping = true;
+    }
+    state->wake.notify_all();
+    if (IsCurrentThread()) {
+        thread.detach();
+    } else if (thread.joinable()) {
+        thread.join();
+    }
+}
+
+bool NativeUiThread::Post(std::function<void()> task) {
+    if (!task) {
+        return false;
+    }
+    {
+        std::lock_guard lock(state->mutex);
+        if (state->stopping) {
+            return false;
+        }
+        state->tasks.push_back(std::move(task));
+    }
+    state->wake.notify_one();
+    return true;
+}
+
+bool NativeUiThread::WaitIdle() {
+    if (IsCurrentThread()) {
+        return false;
+    }
+    std::unique_lock lock(state->mutex);
+    state->idle.wait(lock, [this] { return state->tasks.empty() && !state->running; });
+    return true;
+}
+
+bool NativeUiThread::IsIdle() const {
+    std::lock_guard lock(state->mutex);
+    return state->tasks.empty() && !state->running;
+}
+
+bool NativeUiThread::IsCurrentThread() const {
+    return std::this_thread::get_id() == thread.get_id();
+}
+
+std::size_t NativeUiThread::TasksRun() const {
+    std::lock_guard lock(state->mutex);
+    return state->tasksRun;
+}
+
+void NativeUiThread::Run(State& s) {
+    std::unique_lock lock(s.mutex);
+    for (;;) {
+        s.wake.wait(lock, [&s] { return s.stopping || !s.tasks.empty(); });
+        if (s.tasks.empty()) {
+            break;
+        }
+        auto task = std::move(s.tasks.front());
+        s.tasks.pop_front();
+        s.running = true;
+        lock.unlock();
+        try {
+            task();
+        } catch (const std::exception& e) {
+            Log::Error(s.name + ": a task failed: " + e.what());
+        } catch (...) {
+            Log::Error(s.name + ": a task failed");
+        }
+        // What the task captured is released before the thread counts as idle.
+        task = nullptr;
+        lock.lock();
+        s.running = false;
+        ++s.tasksRun;
+        if (s.tasks.empty()) {
+            s.idle.notify_all();
+        }
+    }
+    s.idle.notify_all();
+}
+
+} // namespace Platform::Runtime

@@ -1,0 +1,137 @@
+#include "platform/frontend/AlDevice.h"
+
+#include <AL/al.h>
+#include <AL/alc.h>
+#include <AL/alext.h>
+#include <stdexcept>
+
+namespace Platform::Frontend {
+
+struct AlDevice::Handles {
+    ALCdevice* Device;
+    ALCcontext* Context;
+};
+
+namespace {
+
+template <typename Fn>
+Fn AlcProc(ALCdevice* device, const char* name) {
+    return reinterpret_cast<Fn>(alcGetProcAddress(device, name));
+}
+
+ALCcontext* CreateContext(ALCdevice* device, const ALCint* attributes) {
+    ALCcontext* context = alcCreateContext(device, attributes);
+    if (context == nullptr) {
+        alcCloseDevice(device);
+    }
+    return context;
+}
+
+} // namespace
+
+std::unique_ptr<AlDevice> AlDevice::OpenDefault(std::string& failure) {
+    ALCdevice* device = alcOpenDevice(nullptr);
+    if (device == nullptr) {
+        failure = "no sound device could be opened";
+        return nullptr;
+    }
+    ALCcontext* context = CreateContext(device, nullptr);
+    if (context == nullptr) {
+        failure = "the sound device refused a context";
+        return nullptr;
+    }
+    ALCint rate = 0;
+    alcGetIntegerv(device, ALC_FREQUENCY, 1, &rate);
+    std::unique_ptr<AlDevice> result(
+        new AlDevice(std::make_unique<Handles>(Handles{device, context}), false, rate));
+    result->MakeCurrent();
+    return result;
+}
+
+std::unique_ptr<AlDevice> AlDevice::OpenLoopback(int sampleRate) {
+    if (alcIsExtensionPresent(nullptr, "ALC_SOFT_loopback") == ALC_FALSE) {
+        throw std::runtime_error("OpenAL has no loopback device (ALC_SOFT_loopback)");
+    }
+    auto open = AlcProc<LPALCLOOPBACKOPENDEVICESOFT>(nullptr, "alcLoopbackOpenDeviceSOFT");
+    ALCdevice* device = open(nullptr);
+    if (device == nullptr) {
+        throw std::runtime_error("the OpenAL loopback device could not be opened");
+    }
+    auto supported = AlcProc<LPALCISRENDERFORMATSUPPORTEDSOFT>(device, "alcIsRenderFormatSupportedSOFT");
+    if (supported(device, sampleRate, ALC_STEREO_SOFT, ALC_FLOAT_SOFT) == ALC_FALSE) {
+        alcCloseDevice(device);
+        throw std::runtime_error("the OpenAL loopback device cannot render stereo float");
+    }
+    // No HRTF and no limiter: the rendered mix is the plain sum of the voices.
+    const ALCint attributes[] = {ALC_FORMAT_CHANNELS_SOFT,
+                                 ALC_STEREO_SOFT,
+                                 ALC_FORMAT_TYPE_SOFT,
+                                 ALC_FLOAT_SOFT,
+                                 ALC_FREQUENCY,
+                                 sampleRate,
+                                 ALC_HRTF_SOFT,
+                                 ALC_FALSE,
+                                 ALC_OUTPUT_LIMITER_SOFT,
+                                 ALC_FALSE,
+                                 0};
+    ALCcontext* context = CreateContext(device, attributes);
+    if (context == nullptr) {
+        throw std::runtime_error("the OpenAL loopback device refused a context");
+    }
+    std::unique_ptr<AlDevice> result(
+        new AlDevice(std::make_unique<Handles>(Handles{device, context}), true, sampleRate));
+    result->MakeCurrent();
+    return result;
+}
+
+AlDevice::AlDevice(std::unique_ptr<Handles> handles, bool loopback, int sampleRate)
+    : handles(std::move(handles)), loopback(loopback), sampleRate(sampleRate) {}
+
+AlDevice::~AlDevice() {
+    if (alcGetCurrentContext() == handles->Context) {
+        alcMakeContextCurrent(nullptr);
+    }
+    alcDestroyContext(handles->Context);
+    alcCloseDevice(handles->Device);
+}
+
+std::string AlDevice::Name() const {
+    const ALCchar* name = alcGetString(handles->Device, ALC_DEVICE_SPECIFIER);
+    return name != nullptr ? name : "";
+}
+
+void AlDevice::MakeCurrent() const {
+    if (alcGetCurrentContext() != handles->Context) {
+        alcMakeContextCurrent(handles->Context);
+    }
+}
+
+std::vector<float> AlDevice::Render(int frames) {
+    if (!loopback) {
+        throw std::logic_error("only a loopback device renders on request");
+    }
+    std::vector<float> samples(static_cast<std::size_t>(frames) * 2);
+    if (frames > 0) {
+        auto render = AlcProc<LPALCRENDERSAMPLESSOFT>(handles->Device, "alcRenderSamplesSOFT");
+        render(handles->Device, samples.data(), frames);
+    }
+    return samples;
+}
+
+void AlDevice::Pause() {
+    if (loopback || paused || alcIsExtensionPresent(handles->Device, "ALC_SOFT_pause_device") == ALC_FALSE) {
+        return;
+    }
+    AlcProc<LPALCDEVICEPAUSESOFT>(handles->Device, "alcDevicePauseSOFT")(handles->Device);
+    paused = true;
+}
+
+void AlDevice::Resume() {
+    if (!paused) {
+        return;
+    }
+    AlcProc<LPALCDEVICERESUMESOFT>(handles->Device, "alcDeviceResumeSOFT")(handles->Device);
+    paused = false;
+}
+
+} // namespace Platform::Frontend

@@ -1,0 +1,200 @@
+#include "platform/frontend/Frontend.h"
+
+#include "platform/engine/Engine.h"
+#include "platform/engine/Log.h"
+#include "platform/engine/audio/AudioSystem.h"
+#include "platform/frontend/FramePacer.h"
+#include "platform/frontend/OpenAlAudioOutput.h"
+#include "platform/frontend/Player.h"
+#include "platform/frontend/SoftwareCanvas.h"
+
+#include <SDL.h>
+#include <algorithm>
+#include <cstdlib>
+#include <stdexcept>
+
+namespace Platform::Frontend {
+
+using Runtime::Log;
+
+bool HasDisplay() {
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"}) {
+        if (const char* value = std::getenv(name); value != nullptr && *value != '\0') {
+            return true;
+        }
+    }
+    return false;
+}
+
+void RenderScreenshot(Runtime::Engine& engine, const ScreenshotOptions& options) {
+    if (options.Output.empty()) {
+        throw std::runtime_error("a screenshot needs a file name");
+    }
+    if (options.Frames == 0) {
+        throw std::runtime_error("a screenshot needs at least one frame (-frames N, N >= 1)");
+    }
+    SoftwareCanvas canvas(options.Width, options.Height);
+    FontSet fonts;
+    Player player(engine, canvas.Renderer(), fonts, options);
+    for (std::uint64_t i = 1; i <= options.Frames; ++i) {
+        // Only frames that someone looks at are drawn: the last one, and those before a script
+        // step (overlay buttons are found where they were last drawn).
+        const bool draw = i == options.Frames || player.ScriptActsAt(i + 1);
+        player.RunFrame(options.FrameDelta, draw);
+    }
+    WritePng(options.Output, canvas.Capture());
+    Log::Info("Screenshot of frame " + std::to_string(options.Frames) + " written to " +
+              options.Output.string());
+}
+
+namespace {
+
+// SDL for the length of the window's life.
+class SdlVideo {
+public:
+    SdlVideo() { ok = SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) == 0; }
+    ~SdlVideo() {
+        if (ok) {
+            SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+        }
+    }
+    bool ok = false;
+};
+
+struct WindowDeleter {
+    void operator()(SDL_Window* window) const { SDL_DestroyWindow(window); }
+};
+struct RendererDeleter {
+    void operator()(SDL_Renderer* renderer) const { SDL_DestroyRenderer(renderer); }
+};
+
+// A phone-shaped window that fits the display (9:16, at most 960 high).
+void DefaultSize(int& width, int& height) {
+    SDL_Rect usable{0, 0, 0, 0};
+    int h = 960;
+    if (SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.h > 0) {
+        h = std::min(h, usable.h * 9 / 10);
+    }
+    h = std::max(h, 320);
+    height = h;
+    width = h * 9 / 16;
+}
+
+RgbaImage ReadBack(SDL_Renderer* renderer) {
+    int width = 0;
+    int height = 0;
+    SDL_GetRendererOutputSize(renderer, &width, &height);
+    RgbaImage image{width, height, std::vector<std::uint8_t>(static_cast<std::size_t>(width) * height * 4)};
+    if (SDL_RenderReadPixels(renderer, nullptr, SDL_PIXELFORMAT_RGBA32, image.Pixels.data(), width * 4) !=
+        0) {
+        throw std::runtime_error(std::string("cannot read the window's pixels: ") + SDL_GetError());
+    }
+    for (std::size_t i = 3; i < image.Pixels.size(); i += 4) {
+        image.Pixels[i] = 255;
+    }
+    return image;
+}
+
+// Puts the previous audio output back when the window goes.
+class SoundScope {
+public:
+    explicit SoundScope(bool enabled) {
+        if (enabled) {
+            previous = Runtime::AudioSystem::Output();
+            Runtime::AudioSystem::SetOutput(OpenAlAudioOutput::OpenDefault());
+        }
+    }
+    ~SoundScope() {
+        if (previous) {
+            Runtime::AudioSystem::SetOutput(previous);
+        }
+    }
+
+private:
+    std::shared_ptr<Runtime::AudioOutput> previous;
+};
+
+} // namespace
+
+int RunWindowed(Runtime::Engine& engine, const WindowOptions& options) {
+    SdlVideo video;
+    if (!video.ok) {
+        Log::Error(std::string("Cannot open a window: ") + SDL_GetError());
+        return 1;
+    }
+    int width = options.Width;
+    int height = options.Height;
+    if (width <= 0 || height <= 0) {
+        DefaultSize(width, height);
+    }
+    std::unique_ptr<SDL_Window, WindowDeleter> window(
+        SDL_CreateWindow(options.Title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
+                         SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI));
+    if (!window) {
+        Log::Error(std::string("Cannot open a window: ") + SDL_GetError());
+        return 1;
+    }
+    std::unique_ptr<SDL_Renderer, RendererDeleter> renderer;
+    if (!options.SoftwareRenderer) {
+        renderer.reset(
+            SDL_CreateRenderer(window.get(), -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC));
+    }
+    if (!renderer) {
+        renderer.reset(SDL_CreateRenderer(window.get(), -1, SDL_RENDERER_SOFTWARE));
+    }
+    if (!renderer) {
+        Log::Error(std::string("Cannot draw in the window: ") + SDL_GetError());
+        return 1;
+    }
+    SDL_RendererInfo info{};
+    SDL_GetRendererInfo(renderer.get(), &info);
+    const bool vsync = (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
+    SDL_DisplayMode mode{};
+    const int display = std::max(0, SDL_GetWindowDisplayIndex(window.get()));
+    const double rate =
+        SDL_GetCurrentDisplayMode(display, &mode) == 0 && mode.refresh_rate > 0 ? mode.refresh_rate : 60.0;
+
+    FontSet fonts;
+    SoundScope sound(options.Sound);
+    Player player(engine, renderer.get(), fonts, options);
+    FramePacer pacer(rate);
+    Log::Info(std::string("Window ") + std::to_string(width) + "x" + std::to_string(height) + ", " +
+              info.name + " renderer, " + std::to_string(static_cast<int>(rate)) + " Hz");
+
+    bool running = true;
+    while (running) {
+        const double delta = pacer.Pace(vsync);
+        int windowW = 1;
+        int windowH = 1;
+        int outputW = 1;
+        int outputH = 1;
+        SDL_GetWindowSize(window.get(), &windowW, &windowH);
+        SDL_GetRendererOutputSize(renderer.get(), &outputW, &outputH);
+        const Runtime::Vector2 outputPerWindow{static_cast<float>(outputW) / std::max(windowW, 1),
+                                               static_cast<float>(outputH) / std::max(windowH, 1)};
+        SDL_Event event;
+        while (SDL_PollEvent(&event) != 0) {
+            if (event.type == SDL_QUIT ||
+                (event.type == SDL_KEYDOWN && event.key.keysym.sym == SDLK_ESCAPE)) {
+                running = false;
+            }
+            player.HandleEvent(event, outputPerWindow);
+        }
+        if (!running) {
+            break;
+        }
+        player.RunFrame(delta);
+        const bool last = (options.MaxFrames != 0 && player.Frame() >= options.MaxFrames) ||
+                          (options.KeepRunning && !options.KeepRunning());
+        if (last) {
+            running = false;
+            if (!options.FinalScreenshot.empty()) {
+                WritePng(options.FinalScreenshot, ReadBack(renderer.get()));
+            }
+        }
+        SDL_RenderPresent(renderer.get());
+    }
+    return 0;
+}
+
+} // namespace Platform::Frontend

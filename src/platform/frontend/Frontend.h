@@ -1,0 +1,68 @@
+#pragma once
+
+#include "platform/frontend/InputScript.h"
+#include "platform/frontend/Overlay.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+
+namespace Platform::Runtime {
+class Engine;
+}
+
+namespace Platform::Frontend {
+
+// What both ways of showing the game share.
+struct PlayerOptions {
+    // What the stand-in SDKs show over the game (dialogs, ads), asked every frame.
+    OverlaySources Overlays;
+    // Timed input (-script FILE), applied at the start of its frames, before the engine steps.
+    std::optional<InputScript> Script;
+    // Called after each engine step with the number of the frame just run (counting from 1).
+    std::function<void(std::uint64_t frame)> AfterFrame;
+};
+
+struct WindowOptions : PlayerOptions {
+    std::string Title = "Zimble";
+    // Window size in screen coordinates; 0 picks a phone-shaped window fitting the display.
+    int Width = 0;
+    int Height = 0;
+    // Play through the default sound device (silent, with one warning, when there is none).
+    bool Sound = true;
+    // Draw with SDL's software renderer (identical pixels everywhere; used under Xvfb tests).
+    bool SoftwareRenderer = false;
+    // Stop after this many frames (0: until the window is closed or KeepRunning says no).
+    std::uint64_t MaxFrames = 0;
+    // Asked once per frame; false ends the loop.
+    std::function<bool()> KeepRunning;
+    // Written from the window's last frame when the loop ends (empty: none).
+    std::filesystem::path FinalScreenshot;
+};
+
+struct ScreenshotOptions : PlayerOptions {
+    std::filesystem::path Output;
+    // The frame to picture: the engine steps this many frames, then the picture is taken.
+    std::uint64_t Frames = 1;
+    double FrameDelta = 1.0 / 60.0;
+    int Width = 540;
+    int Height = 960;
+};
+
+// Opens the window and plays until it is closed: events -> input, script, Engine::Step with the
+// real frame delta (paced at the display rate), drawing, present. Window focus and minimise raise
+// the engine's focus and pause hooks. Answers 0 when the player closed the window or a limit was
+// reached, 1 when no window could be opened (the reason is in the log).
+int RunWindowed(Runtime::Engine& engine, const WindowOptions& options);
+
+// Steps the engine options.Frames times at a fixed delta with the script applied, draws the last
+// frame with the software renderer (no display needed) and writes it as PNG. Throws
+// std::runtime_error (or FontError, ScriptError) with a clear message when it cannot.
+void RenderScreenshot(Runtime::Engine& engine, const ScreenshotOptions& options);
+
+// True when a window system is there to open a window on (DISPLAY or WAYLAND_DISPLAY set).
+bool HasDisplay();
+
+} // namespace Platform::Frontend

@@ -1,0 +1,62 @@
+#pragma once
+
+// Internal to the front end (includes SDL).
+
+#include "platform/engine/Vector2.h"
+#include "platform/engine/ui/UiPointer.h"
+#include "platform/frontend/OverlayLayer.h"
+#include "platform/frontend/Painter.h"
+
+#include <SDL.h>
+#include <functional>
+#include <map>
+#include <optional>
+
+namespace Platform::Runtime {
+class Engine;
+}
+
+namespace Platform::Frontend {
+
+// Turns SDL input into UI input: the left mouse button and each finger are pointers; positions
+// come from the events themselves (SDL_GetMouseState does not follow pushed events). A pointer
+// that goes down on an overlay belongs to the overlay until it comes up; a modal overlay takes
+// every pointer. Window focus and minimise go to the engine's focus and pause hooks; losing
+// either releases every held control, so a held sound never outlives the player's finger.
+class InputRouter {
+public:
+    InputRouter(Runtime::Engine& engine, OverlayLayer& overlays);
+
+    // `view`: where the canvas sits in the renderer output; `outputPerWindow`: renderer pixels
+    // per window coordinate (high-DPI windows have more than one).
+    void Handle(const SDL_Event& event, const Viewport& view, Runtime::Vector2 outputPerWindow);
+
+    // Pointer input in canvas coordinates (y down, as drawn), for scripts and tests.
+    void Down(int pointer, Runtime::Vector2 canvas);
+    void Move(int pointer, Runtime::Vector2 canvas);
+    void Up(int pointer, Runtime::Vector2 canvas);
+    void CancelAll();
+
+    void SetFocus(bool focused);
+    void SetPaused(bool paused);
+
+    bool IsDown(int pointer) const { return pointers.contains(pointer); }
+
+    static constexpr int MousePointer = -1;
+
+private:
+    struct Pointer {
+        std::unique_ptr<Runtime::UiPointer> Ui;
+        std::optional<OverlayLayer::ButtonHit> OverlayButton; // it went down on an overlay button
+    };
+
+    static Runtime::Vector2 ToModel(Runtime::Vector2 canvas);
+
+    Runtime::Engine& engine;
+    OverlayLayer& overlays;
+    std::map<int, Pointer> pointers;
+    bool focused = true;
+    bool paused = false;
+};
+
+} // namespace Platform::Frontend

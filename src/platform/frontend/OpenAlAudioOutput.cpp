@@ -1,0 +1,113 @@
+#include "platform/frontend/OpenAlAudioOutput.h"
+
+#include "platform/engine/Log.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace Platform::Frontend {
+
+std::shared_ptr<OpenAlAudioOutput> OpenAlAudioOutput::OpenDefault() {
+    std::string failure;
+    auto device = AlDevice::OpenDefault(failure);
+    if (device == nullptr) {
+        Runtime::Log::Warning("Audio: " + failure + "; the game runs without sound");
+    }
+    return std::make_shared<OpenAlAudioOutput>(std::move(device));
+}
+
+std::shared_ptr<OpenAlAudioOutput> OpenAlAudioOutput::OpenLoopback(int sampleRate) {
+    return std::make_shared<OpenAlAudioOutput>(AlDevice::OpenLoopback(sampleRate));
+}
+
+OpenAlAudioOutput::OpenAlAudioOutput(std::unique_ptr<AlDevice> device) : mixer(std::move(device)) {}
+
+PcmView OpenAlAudioOutput::ViewOf(const std::shared_ptr<const Runtime::AudioClip>& clip) {
+    const Runtime::PcmData& data = clip->Data();
+    auto [entry, added] = clips.try_emplace(clip.get());
+    if (added || entry->second.Owner.expired()) {
+        // A new clip, or a new one at the address of a dead one: drop what the old one left.
+        if (!added) {
+            mixer.ForgetClip(clip.get());
+        }
+        entry->second = Clip{clip, {}};
+        if (data.Format == Runtime::SampleFormat::Float32) {
+            auto& converted = entry->second.Converted;
+            converted.reserve(data.FloatSamples.size());
+            for (float sample : data.FloatSamples) {
+                const float clamped = std::isfinite(sample) ? std::clamp(sample, -1.0f, 1.0f) : 0.0f;
+                converted.push_back(static_cast<std::int16_t>(std::lround(clamped * 32767.0f)));
+            }
+        }
+    }
+    const std::int16_t* samples = data.Format == Runtime::SampleFormat::Float32
+                                      ? entry->second.Converted.data()
+                                      : data.Int16Samples.data();
+    return PcmView{samples, data.FrameCount(), data.Channels, data.SampleRate};
+}
+
+Runtime::VoiceId OpenAlAudioOutput::Start(const Runtime::VoiceSettings& settings) {
+    if (!settings.Clip) {
+        return Runtime::NoVoice;
+    }
+    const VoiceParams params{settings.Volume, settings.Pitch, settings.Loop};
+    const auto id = mixer.Play(settings.Clip.get(), ViewOf(settings.Clip), params);
+    if (id != AlMixer::NoVoice) {
+        voices.emplace(id, Voice{settings.Clip, params});
+    }
+    return id;
+}
+
+void OpenAlAudioOutput::Change(Runtime::VoiceId id, const std::function<void(VoiceParams&)>& change) {
+    auto found = voices.find(id);
+    if (found == voices.end()) {
+        return;
+    }
+    change(found->second.Params);
+    mixer.Set(id, found->second.Params);
+}
+
+void OpenAlAudioOutput::Stop(Runtime::VoiceId id) {
+    mixer.Stop(id);
+    voices.erase(id);
+}
+
+void OpenAlAudioOutput::SetVolume(Runtime::VoiceId id, float volume) {
+    Change(id, [volume](VoiceParams& p) { p.Volume = volume; });
+}
+
+void OpenAlAudioOutput::SetPitch(Runtime::VoiceId id, float pitch) {
+    Change(id, [pitch](VoiceParams& p) { p.Pitch = pitch; });
+}
+
+void OpenAlAudioOutput::SetLoop(Runtime::VoiceId id, bool loop) {
+    Change(id, [loop](VoiceParams& p) { p.Loop = loop; });
+}
+
+bool OpenAlAudioOutput::IsPlaying(Runtime::VoiceId id) const {
+    return mixer.IsPlaying(id);
+}
+
+float OpenAlAudioOutput::Position(Runtime::VoiceId id) const {
+    return static_cast<float>(mixer.Position(id));
+}
+
+void OpenAlAudioOutput::Update(float deltaSeconds) {
+    mixer.Update(std::isfinite(deltaSeconds) ? deltaSeconds : 0.0);
+    std::erase_if(voices, [this](const auto& entry) { return !mixer.IsPlaying(entry.first); });
+    // Buffers of clips that nobody holds any more go back to OpenAL.
+    for (auto it = clips.begin(); it != clips.end();) {
+        if (it->second.Owner.expired()) {
+            mixer.ForgetClip(it->first);
+            it = clips.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+void OpenAlAudioOutput::SetPaused(bool paused) {
+    mixer.SetPaused(paused);
+}
+
+} // namespace Platform::Frontend

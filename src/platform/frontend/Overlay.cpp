@@ -1,0 +1,17 @@
+#include "platform/frontend/Overlay.h"
+
+namespace Platform::Frontend {
+
+std::vector<Overlay> CollectOverlays(const OverlaySources& sources) {
+    std::vector<Overlay> all;
+    for (const auto& source : sources) {
+        if (source) {
+            auto current = source->CurrentOverlays();
+            all.insert(all.end(), std::make_move_iterator(current.begin()),
+                       std::make_move_iterator(current.end()));
+        }
+    }
+    return all;
+}
+
+} // namespace Platform::Frontend

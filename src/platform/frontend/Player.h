@@ -1,0 +1,52 @@
+#pragma once
+
+// Internal to the front end (includes SDL): the frame loop body shared by the window and the
+// screenshot renderer.
+
+#include "platform/frontend/Frontend.h"
+#include "platform/frontend/InputRouter.h"
+#include "platform/frontend/OverlayLayer.h"
+#include "platform/frontend/Painter.h"
+#include "platform/frontend/SceneRenderer.h"
+
+#include <SDL.h>
+#include <optional>
+
+namespace Platform::Frontend {
+
+class Player {
+public:
+    Player(Runtime::Engine& engine, SDL_Renderer* renderer, FontSet& fonts, const PlayerOptions& options);
+
+    // `outputPerWindow`: renderer pixels per window coordinate.
+    void HandleEvent(const SDL_Event& event, Runtime::Vector2 outputPerWindow);
+    // One frame: the script's steps for it, Engine::Step(delta), AfterFrame, then (when `draw`)
+    // the scene and the overlays.
+    void RunFrame(double delta, bool draw = true);
+    void Draw();
+
+    std::uint64_t Frame() const { return frame; }
+    InputRouter& Input() { return input; }
+    const Painter& GetPainter() const { return painter; }
+    // Whether the script has steps in the given frame (the screenshot renderer draws the frame
+    // before them so that overlay buttons are where the script expects them).
+    bool ScriptActsAt(std::uint64_t frameNumber) const;
+
+    // Where a script step aims: the object's drawn centre, else an overlay button with that label.
+    std::optional<Runtime::Vector2> PositionOf(const std::string& name) const;
+
+private:
+    void ApplyScript(std::uint64_t frameNumber);
+
+    static constexpr int ScriptPointer = 1000;
+
+    Runtime::Engine& engine;
+    const PlayerOptions& options;
+    Painter painter;
+    SceneRenderer scene;
+    OverlayLayer overlays;
+    InputRouter input;
+    std::uint64_t frame = 0;
+};
+
+} // namespace Platform::Frontend

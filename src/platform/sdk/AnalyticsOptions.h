@@ -1,0 +1,35 @@
+#pragma once
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <string_view>
+
+namespace Platform::Sdk {
+
+// Where and how the analytics stand-ins record their events.
+struct AnalyticsOptions {
+    // Folder of product.jsonl / app.jsonl (the player passes DATA/analytics); created when missing.
+    // Empty: nothing is written.
+    std::filesystem::path Directory;
+    // Seconds on the scaled game clock; empty: the current engine's clock (0 without one).
+    std::function<double()> GameClock;
+    // Wall clock for the "time" member; empty: the system clock.
+    std::function<std::chrono::system_clock::time_point()> WallClock;
+};
+
+} // namespace Platform::Sdk
+
+namespace Platform::Sdk {
+
+// Seconds on the engine's scaled game clock.
+double EngineGameClock();
+
+namespace Detail {
+// The start of every event line: {"time": ..., "clock": ..., "event": ..., "properties": ...
+std::string BeginEventLine(const AnalyticsOptions& options, std::string_view eventName,
+                           std::string_view properties);
+} // namespace Detail
+
+} // namespace Platform::Sdk

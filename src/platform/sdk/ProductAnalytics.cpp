@@ -1,0 +1,145 @@
+#include "platform/sdk/ProductAnalytics.h"
+
+#include "platform/engine/Log.h"
+
+#include <openssl/evp.h>
+
+namespace Platform::Sdk {
+
+namespace {
+
+std::string Fingerprint(std::string_view key) {
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int length = 0;
+    if (EVP_Digest(key.data(), key.size(), digest, &length, EVP_sha256(), nullptr) != 1 || length < 4) {
+        return "sha256:unavailable";
+    }
+    static const char hex[] = "0123456789abcdef";
+    std::string out = "sha256:";
+    for (int i = 0; i < 4; ++i) {
+        out += hex[digest[i] >> 4];
+        out += hex[digest[i] & 0xF];
+    }
+    return out;
+}
+
+std::mutex& InstanceMutex() {
+    static std::mutex mutex;
+    return mutex;
+}
+
+std::shared_ptr<ProductAnalytics>& InstanceSlot() {
+    static std::shared_ptr<ProductAnalytics> instance;
+    return instance;
+}
+
+} // namespace
+
+ProductAnalytics::ProductAnalytics(AnalyticsOptions analyticsOptions) : options(std::move(analyticsOptions)) {
+    if (!options.Directory.empty()) {
+        file = std::make_unique<JsonLinesFile>(options.Directory / std::string(FileName));
+        if (!file->IsOpen()) {
+            Runtime::Log::Warning("Product analytics cannot write to " + file->Path().string());
+        } else if (file->RepairedBytes() > 0) {
+            Runtime::Log::Warning("Product analytics dropped a torn last line of " + file->Path().string());
+        }
+    }
+}
+
+std::shared_ptr<ProductAnalytics> ProductAnalytics::GetInstance() {
+    std::lock_guard lock(InstanceMutex());
+    auto& instance = InstanceSlot();
+    if (!instance) {
+        instance = std::make_shared<ProductAnalytics>();
+    }
+    return instance;
+}
+
+void ProductAnalytics::SetInstance(std::shared_ptr<ProductAnalytics> instance) {
+    std::lock_guard lock(InstanceMutex());
+    InstanceSlot() = std::move(instance);
+}
+
+void ProductAnalytics::SetLogging(bool enabled) {
+    std::lock_guard lock(mutex);
+    logging = enabled;
+}
+
+void ProductAnalytics::Initialize(std::string_view apiKey) {
+    std::string fingerprint = Fingerprint(apiKey);
+    bool echo = false;
+    {
+        std::lock_guard lock(mutex);
+        initialized = true;
+        keyFingerprint = fingerprint;
+        echo = logging;
+    }
+    if (apiKey.empty()) {
+        Runtime::Log::Warning("Product analytics initialised with an empty API key");
+    } else if (echo) {
+        Runtime::Log::Info("Product analytics initialised, key " + fingerprint);
+    }
+}
+
+void ProductAnalytics::SetUserId(std::string id) {
+    std::lock_guard lock(mutex);
+    userId = std::move(id);
+}
+
+void ProductAnalytics::SetUserProperty(std::string property, std::string value) {
+    std::lock_guard lock(mutex);
+    userProperties.Set(std::move(property), std::move(value));
+}
+
+void ProductAnalytics::LogEvent(std::string_view eventName, const Properties& properties) {
+    std::string line;
+    bool echo = false;
+    {
+        std::lock_guard lock(mutex);
+        if (!initialized) {
+            if (!warnedUninitialized) {
+                warnedUninitialized = true;
+                Runtime::Log::Warning("Product analytics is not initialised; events are dropped");
+            }
+            return;
+        }
+        echo = logging;
+        if (file) {
+            line = Detail::BeginEventLine(options, eventName, Json::Object(properties));
+            line += ", \"user\": " + Json::Quote(userId);
+            line += ", \"key\": " + Json::Quote(keyFingerprint);
+            if (!userProperties.Empty()) {
+                line += ", \"user_properties\": " + Json::Object(userProperties);
+            }
+            line += '}';
+        }
+    }
+    if (file) {
+        file->Append(line);
+    }
+    if (echo) {
+        Runtime::Log::Info("Product analytics event " + std::string(eventName) + " " +
+                           Json::Object(properties));
+    }
+}
+
+bool ProductAnalytics::IsInitialized() const {
+    std::lock_guard lock(mutex);
+    return initialized;
+}
+
+std::string ProductAnalytics::UserId() const {
+    std::lock_guard lock(mutex);
+    return userId;
+}
+
+std::string ProductAnalytics::KeyFingerprint() const {
+    std::lock_guard lock(mutex);
+    return keyFingerprint;
+}
+
+std::filesystem::path ProductAnalytics::FilePath() const {
+    return file ? file->Path() : std::filesystem::path{};
+}
+
+} // namespace Platform::Sdk

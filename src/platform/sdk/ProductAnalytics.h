@@ -1,0 +1,55 @@
+#pragma once
+
+#include "platform/sdk/AnalyticsOptions.h"
+#include "platform/sdk/JsonLines.h"
+#include "platform/sdk/Properties.h"
+
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+
+namespace Platform::Sdk {
+
+// Product-analytics stand-in: every event becomes one line of Directory/product.jsonl:
+// {"time": ..., "clock": ..., "event": ..., "properties": {...}, "user": ..., "key": "sha256:…"[,
+// "user_properties": {...}]} The API key itself is never kept or written; only a short fingerprint of it.
+// Thread-safe.
+class ProductAnalytics {
+public:
+    static constexpr std::string_view FileName = "product.jsonl";
+
+    explicit ProductAnalytics(AnalyticsOptions options = {});
+
+    // The shared instance the adapters use; until the player sets one, a default that writes nothing.
+    static std::shared_ptr<ProductAnalytics> GetInstance();
+    static void SetInstance(std::shared_ptr<ProductAnalytics> instance);
+
+    // Echo each event to the engine log.
+    void SetLogging(bool enabled);
+    // Events logged before initialisation are dropped, as a real SDK would.
+    void Initialize(std::string_view apiKey);
+    void SetUserId(std::string userId);
+    void SetUserProperty(std::string property, std::string value);
+    void LogEvent(std::string_view eventName, const Properties& properties);
+
+    bool IsInitialized() const;
+    std::string UserId() const;
+    // "sha256:" and the first eight hex digits of the key's SHA-256; empty before initialisation.
+    std::string KeyFingerprint() const;
+    // Empty when no directory was given.
+    std::filesystem::path FilePath() const;
+
+private:
+    AnalyticsOptions options;
+    std::unique_ptr<JsonLinesFile> file;
+    mutable std::mutex mutex;
+    bool logging = false;
+    bool initialized = false;
+    bool warnedUninitialized = false;
+    std::string keyFingerprint;
+    std::string userId;
+    Properties userProperties;
+};
+
+} // namespace Platform::Sdk

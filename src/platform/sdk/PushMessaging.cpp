@@ -1,0 +1,251 @@
+#include "platform/sdk/PushMessaging.h"
+
+#include "platform/engine/Engine.h"
+#include "platform/engine/Log.h"
+#include "platform/rx/Scheduler.h"
+
+#include <algorithm>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <random>
+#include <vector>
+
+namespace Platform::Sdk {
+
+namespace {
+
+constexpr std::size_t MaxMessageBytes = 64 * 1024;
+constexpr const char* TokenFile = "registration-token";
+
+bool IsToken(const std::string& text) {
+    return text.size() == 32 && std::all_of(text.begin(), text.end(), [](char c) {
+               return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f');
+           });
+}
+
+std::string NewToken() {
+    std::random_device device;
+    std::string text;
+    for (int i = 0; i < 4; ++i) {
+        char part[9];
+        std::snprintf(part, sizeof part, "%08x", static_cast<unsigned>(device()));
+        text += part;
+    }
+    return text;
+}
+
+bool ReadSmallFile(const std::filesystem::path& path, std::string& text) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        return false;
+    }
+    text.assign(MaxMessageBytes + 1, '\0');
+    in.read(text.data(), static_cast<std::streamsize>(text.size()));
+    text.resize(static_cast<std::size_t>(in.gcount()));
+    return !in.bad() && text.size() <= MaxMessageBytes;
+}
+
+std::string Text(const nlohmann::json& object, const char* key) {
+    const auto found = object.find(key);
+    return found != object.end() && found->is_string() ? found->get<std::string>() : std::string();
+}
+
+} // namespace
+
+PushMessaging::PushMessaging(PushOptions value) : options(std::move(value)) {}
+
+std::string PushMessaging::Token() {
+    std::lock_guard lock(mutex);
+    if (!token.empty()) {
+        return token;
+    }
+    if (!options.Directory.empty()) {
+        const auto path = options.Directory / TokenFile;
+        std::string stored;
+        if (ReadSmallFile(path, stored)) {
+            while (!stored.empty() && (stored.back() == '\n' || stored.back() == '\r')) {
+                stored.pop_back();
+            }
+            if (IsToken(stored)) {
+                token = stored;
+                return token;
+            }
+        }
+        token = NewToken();
+        // Written whole or not at all: a torn token would change the install's identity.
+        std::error_code error;
+        std::filesystem::create_directories(options.Directory, error);
+        const auto temporary = options.Directory / (std::string(TokenFile) + ".tmp");
+        {
+            std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+            out << token << '\n';
+        }
+        std::filesystem::rename(temporary, path, error);
+        if (error) {
+            Runtime::Log::Warning("Push: cannot store the registration token in " +
+                                  options.Directory.string());
+        }
+        return token;
+    }
+    token = NewToken();
+    return token;
+}
+
+void PushMessaging::Raise(std::function<void()> work) {
+    Rx::Scheduler::ThreadPool()->Schedule(std::move(work));
+}
+
+int PushMessaging::AddTokenReceived(std::function<void(const std::string&)> handler) {
+    int id = 0;
+    {
+        std::lock_guard lock(mutex);
+        id = ++lastId;
+        tokenHandlers.emplace(id, handler);
+    }
+    const std::string current = Token();
+    Raise([weak = weak_from_this(), id, current] {
+        const auto self = weak.lock();
+        if (!self) {
+            return;
+        }
+        std::function<void(const std::string&)> call;
+        {
+            std::lock_guard lock(self->mutex);
+            const auto found = self->tokenHandlers.find(id);
+            if (found == self->tokenHandlers.end()) {
+                return;
+            }
+            call = found->second;
+        }
+        call(current);
+    });
+    return id;
+}
+
+int PushMessaging::AddMessageReceived(std::function<void(const PushMessage&)> handler) {
+    std::vector<PushMessage> held;
+    int id = 0;
+    {
+        std::lock_guard lock(mutex);
+        id = ++lastId;
+        messageHandlers.emplace(id, std::move(handler));
+        held.swap(waiting);
+    }
+    for (auto& message : held) {
+        RaiseMessage(std::move(message));
+    }
+    return id;
+}
+
+void PushMessaging::RemoveTokenReceived(int id) {
+    std::lock_guard lock(mutex);
+    tokenHandlers.erase(id);
+}
+
+void PushMessaging::RemoveMessageReceived(int id) {
+    std::lock_guard lock(mutex);
+    messageHandlers.erase(id);
+}
+
+void PushMessaging::Deliver(PushMessage message) {
+    {
+        std::lock_guard lock(mutex);
+        if (messageHandlers.empty()) {
+            waiting.push_back(std::move(message));
+            return;
+        }
+    }
+    RaiseMessage(std::move(message));
+}
+
+void PushMessaging::RaiseMessage(PushMessage message) {
+    Raise([weak = weak_from_this(), message = std::move(message)] {
+        const auto self = weak.lock();
+        if (!self) {
+            return;
+        }
+        std::vector<std::function<void(const PushMessage&)>> handlers;
+        {
+            std::lock_guard lock(self->mutex);
+            for (const auto& [id, handler] : self->messageHandlers) {
+                handlers.push_back(handler);
+            }
+        }
+        for (const auto& handler : handlers) {
+            handler(message);
+        }
+    });
+}
+
+bool PushMessaging::ParseMessage(const std::string& text, PushMessage& message, std::string& error) {
+    message = {};
+    const auto json = nlohmann::json::parse(text, nullptr, false);
+    if (json.is_discarded() || !json.is_object()) {
+        error = "not a JSON object";
+        return false;
+    }
+    message.From = Text(json, "from");
+    message.MessageId = Text(json, "messageId");
+    if (const auto notification = json.find("notification");
+        notification != json.end() && notification->is_object()) {
+        message.Title = Text(*notification, "title");
+        message.Body = Text(*notification, "body");
+    }
+    if (const auto data = json.find("data"); data != json.end() && data->is_object()) {
+        for (const auto& [key, value] : data->items()) {
+            message.Data[key] = value.is_string()
+                                    ? value.get<std::string>()
+                                    : value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+        }
+    }
+    return true;
+}
+
+std::size_t PushMessaging::PollDropFolder() {
+    const auto directory = options.Directory;
+    if (directory.empty()) {
+        return 0;
+    }
+    std::error_code error;
+    std::vector<std::filesystem::path> files;
+    for (std::filesystem::directory_iterator it(directory, error), end; !error && it != end;
+         it.increment(error)) {
+        if (it->is_regular_file(error) && it->path().extension() == ".json") {
+            files.push_back(it->path());
+        }
+    }
+    std::sort(files.begin(), files.end());
+    for (const auto& file : files) {
+        std::string text;
+        PushMessage message;
+        std::string why = "too large or unreadable";
+        if (ReadSmallFile(file, text) && ParseMessage(text, message, why)) {
+            std::filesystem::remove(file, error);
+            Deliver(std::move(message));
+        } else {
+            Runtime::Log::Warning("Push: the dropped message " + file.filename().string() + " is " + why +
+                                  "; set aside");
+            auto aside = file;
+            aside.replace_extension(".bad");
+            std::filesystem::rename(file, aside, error);
+        }
+    }
+    return files.size();
+}
+
+void PushMessaging::WatchDropFolder(Runtime::Engine& engine) {
+    auto last = std::make_shared<double>(-1.0);
+    Runtime::Engine* target = &engine;
+    engine.AddFrameService([weak = weak_from_this(), last, target] {
+        const double now = target->Clock().UnscaledTime();
+        if (*last >= 0.0 && now - *last < 0.5) {
+            return;
+        }
+        *last = now;
+        if (const auto self = weak.lock()) {
+            self->PollDropFolder();
+        }
+    });
+}
+
+} // namespace Platform::Sdk

@@ -1,0 +1,102 @@
+#include "soundboard/GameLength.h"
+
+#include "soundboard/GameServices.h"
+
+#include <charconv>
+#include <cmath>
+#include <limits>
+#include <string>
+
+namespace Tavrin::Soundboard::Framework::Navigation {
+namespace {
+
+bool IsSpace(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+bool IsDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+
+} // namespace
+
+std::optional<float> ParseGameLength(std::string_view text) {
+    std::size_t begin = 0;
+    std::size_t end = text.size();
+    while (begin < end && IsSpace(text[begin])) {
+        ++begin;
+    }
+    while (end > begin && IsSpace(text[end - 1])) {
+        --end;
+    }
+    std::string number;
+    std::size_t i = begin;
+    if (i < end && (text[i] == '+' || text[i] == '-')) {
+        if (text[i] == '-') {
+            number.push_back('-');
+        }
+        ++i;
+    }
+    bool digits = false;
+    // Whole part: digits with thousands separators between them.
+    while (i < end && (IsDigit(text[i]) || (text[i] == ',' && digits))) {
+        if (text[i] != ',') {
+            number.push_back(text[i]);
+            digits = true;
+        }
+        ++i;
+    }
+    if (i < end && text[i] == '.') {
+        number.push_back('.');
+        ++i;
+        while (i < end && IsDigit(text[i])) {
+            number.push_back(text[i]);
+            digits = true;
+            ++i;
+        }
+    }
+    if (!digits) {
+        return std::nullopt;
+    }
+    if (i < end && (text[i] == 'e' || text[i] == 'E')) {
+        number.push_back('e');
+        ++i;
+        if (i < end && (text[i] == '+' || text[i] == '-')) {
+            number.push_back(text[i]);
+            ++i;
+        }
+        bool exponentDigits = false;
+        while (i < end && IsDigit(text[i])) {
+            number.push_back(text[i]);
+            exponentDigits = true;
+            ++i;
+        }
+        if (!exponentDigits) {
+            return std::nullopt;
+        }
+    }
+    if (i != end) {
+        return std::nullopt;
+    }
+    double value = 0.0;
+    const auto [ptr, error] = std::from_chars(number.data(), number.data() + number.size(), value);
+    if (error != std::errc() || ptr != number.data() + number.size()) {
+        return std::nullopt;
+    }
+    // Checked before narrowing: a double beyond the float range has no float form.
+    if (!(std::fabs(value) <= static_cast<double>(std::numeric_limits<float>::max()))) {
+        return std::nullopt;
+    }
+    return static_cast<float>(value);
+}
+
+} // namespace Tavrin::Soundboard::Framework::Navigation
+
+namespace Tavrin::Soundboard::Framework::Navigation {
+
+float CurrentGameLength() {
+    const auto text = GameServices::Current().ConfigValue("config_gameplay_seconds");
+    constexpr float fallback = 18.0f;
+    return text ? ParseGameLength(*text).value_or(fallback) : fallback;
+}
+
+} // namespace Tavrin::Soundboard::Framework::Navigation

@@ -1,0 +1,32 @@
+#include "soundboard/GameServices.h"
+
+namespace Tavrin::Soundboard::Framework::Navigation {
+
+GameServices& GameServices::Current() {
+    static GameServices services;
+    return services;
+}
+
+std::optional<std::string> GameServices::ConfigValue(const std::string& key) const {
+    if (!GetConfigValue) {
+        return std::nullopt;
+    }
+    return GetConfigValue(key);
+}
+
+std::optional<std::int32_t> GameServices::SessionCount() const {
+    if (!GetSessionCount) {
+        return std::nullopt;
+    }
+    return GetSessionCount();
+}
+
+bool GameServices::RateUs() const {
+    return TryToShowNativeRateUsPopup && TryToShowNativeRateUsPopup();
+}
+
+bool GameServices::Interstitial() const {
+    return TryToShowInterstitial && TryToShowInterstitial();
+}
+
+} // namespace Tavrin::Soundboard::Framework::Navigation

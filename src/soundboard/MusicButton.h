@@ -1,0 +1,32 @@
+#pragma once
+
+#include "platform/engine/Component.h"
+#include "platform/engine/Ref.h"
+#include "platform/engine/audio/AudioChannel.h"
+
+#include <memory>
+
+namespace Platform::Runtime {
+class ComponentRegistry;
+}
+
+namespace Tavrin::Soundboard::Framework::Sound {
+
+// Starts its track on the one shared music channel, or stops it when it is the track playing.
+class MusicButton final : public Platform::Runtime::Component {
+public:
+    void OnCreate() override;
+    static void Register(Platform::Runtime::ComponentRegistry& registry);
+
+    // The channel of the object "MusicPlayer", made by the first music button (empty before).
+    static Platform::Runtime::Ref<Platform::Runtime::AudioChannel> MusicChannel();
+
+private:
+    void PlayMusic();
+    void SetPitch(float newPitch);
+    void SetVolume(float newVolume);
+
+    std::shared_ptr<Platform::Runtime::AudioClip> clip;
+};
+
+} // namespace Tavrin::Soundboard::Framework::Sound

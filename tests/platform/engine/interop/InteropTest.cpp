@@ -1,0 +1,177 @@
+#include "platform/engine/Application.h"
+#include "platform/engine/ComponentRegistry.h"
+#include "platform/engine/Engine.h"
+#include "platform/engine/Log.h"
+#include "platform/engine/interop/EmulatedAndroidDevice.h"
+#include "platform/engine/interop/NativeActivity.h"
+#include "platform/engine/interop/NativeObject.h"
+
+#include <atomic>
+#include <gtest/gtest.h>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using namespace Platform::Runtime;
+
+// Records native messages and the thread they arrive on.
+class Listener final : public Component {
+public:
+    void OnAnswer(const std::string& text) {
+        Received().push_back(Object().Name() + ":" + text +
+                             (Engine::Current().IsMainThread() ? "@main" : "@other"));
+    }
+    static std::vector<std::string>& Received() {
+        static std::vector<std::string> received;
+        return received;
+    }
+};
+
+class InteropTest : public ::testing::Test {
+protected:
+    InteropTest() {
+        Application::SetPlatform(RuntimePlatform::Android);
+        ComponentRegistry::Global()
+            .Register<Listener>("InteropListener")
+            .Operation("OnAnswer", &Listener::OnAnswer);
+        Listener::Received().clear();
+        device = EmulatedAndroidDevice::Start(engine);
+    }
+    ~InteropTest() override {
+        EmulatedAndroidDevice::Stop();
+        device.reset();
+        Application::Reset();
+    }
+
+    ScopedLogCapture log;
+    Engine engine;
+    std::shared_ptr<EmulatedAndroidDevice> device;
+};
+
+TEST_F(InteropTest, EveryBridgeStepFailsLikeMissingInteropWhereItCannotReach) {
+    device->Classes().Register("com.example.Present").StaticMethod("Ping", [](const NativeArguments&) {});
+    struct Case {
+        const char* what;
+        std::function<void()> arrange;
+        std::function<void()> act;
+        const char* fragment;
+    };
+    const std::vector<Case> cases = {
+        {"iOS target", [] { Application::SetPlatform(RuntimePlatform::IPhonePlayer); },
+         [] { NativeObject("com.example.Present"); }, "not available on IPhonePlayer"},
+        {"desktop target", [] { Application::SetPlatform(RuntimePlatform::LinuxPlayer); },
+         [] { (void)NativeActivity::Current(); }, "not available on LinuxPlayer"},
+        {"no device", [] { EmulatedAndroidDevice::Stop(); }, [] { NativeObject("com.example.Present"); },
+         "no device"},
+        {"class missing", [] {}, [] { NativeObject("com.example.Missing"); }, "com.example.Missing"},
+        {"method missing", [] {}, [] { NativeObject("com.example.Present").CallStatic("Pong", {}); }, "Pong"},
+        {"no activity", [this] { device->SetActivityAvailable(false); },
+         [] { (void)NativeActivity::Current(); }, "no current activity"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Application::SetPlatform(RuntimePlatform::Android);
+        EmulatedAndroidDevice::Stop();
+        device = EmulatedAndroidDevice::Start(engine);
+        device->Classes().Register("com.example.Present").StaticMethod("Ping", [](const NativeArguments&) {});
+        c.arrange();
+        try {
+            c.act();
+            ADD_FAILURE() << "no failure raised";
+        } catch (const NativeInteropException& e) {
+            EXPECT_NE(std::string(e.what()).find(c.fragment), std::string::npos) << e.what();
+        }
+    }
+}
+
+TEST_F(InteropTest, StaticCallsQueuedOnTheActivityRunOnTheUiThreadInOrder) {
+    std::mutex mutex;
+    std::vector<std::pair<std::string, std::thread::id>> calls;
+    device->Classes().Register("com.example.Plugin").StaticMethod("Record", [&](const NativeArguments& args) {
+        std::lock_guard lock(mutex);
+        calls.emplace_back(std::get<std::string>(args.at(0)) + "/" +
+                               std::to_string(std::get<std::int32_t>(args.at(1))),
+                           std::this_thread::get_id());
+    });
+    const NativeObject plugin("com.example.Plugin");
+    EXPECT_EQ(plugin.ClassName(), "com.example.Plugin");
+    const auto activity = NativeActivity::Current();
+    constexpr int count = 200;
+    for (int i = 0; i < count; ++i) {
+        activity.RunOnUiThread([plugin, i] {
+            plugin.CallStatic("Record", {std::string("call"), std::int32_t{i}});
+        });
+    }
+    ASSERT_TRUE(device->UiThread().WaitIdle());
+    ASSERT_EQ(calls.size(), static_cast<std::size_t>(count));
+    for (int i = 0; i < count; ++i) {
+        EXPECT_EQ(calls[i].first, "call/" + std::to_string(i));
+        EXPECT_NE(calls[i].second, engine.MainThreadId());
+        EXPECT_EQ(calls[i].second, calls[0].second);
+    }
+}
+
+TEST_F(InteropTest, AFailingUiTaskIsReportedAndTheNextOneStillRuns) {
+    std::atomic<int> ran{0};
+    const auto activity = NativeActivity::Current();
+    activity.RunOnUiThread([] { throw NativeInteropException("plugin blew up"); });
+    activity.RunOnUiThread([&] { ++ran; });
+    device->UiThread().WaitIdle();
+    EXPECT_EQ(ran.load(), 1);
+    EXPECT_TRUE(log->Contains(LogLevel::Error, "plugin blew up"));
+}
+
+TEST_F(InteropTest, NativeMessagesReachTheFirstActiveObjectOnTheMainThreadAtTheNextFrame) {
+    engine.Step(0.016);
+    auto hidden = engine.CreateObject("Receiver");
+    hidden->AddComponent<Listener>();
+    hidden->SetActive(false);
+    auto first = engine.CreateObject("Receiver");
+    first->AddComponent<Listener>();
+    auto second = engine.CreateObject("Receiver");
+    second->AddComponent<Listener>();
+
+    NativeActivity::Current().RunOnUiThread([] {
+        NativeMessaging::SendMessage("Receiver", "OnAnswer", "1");
+        NativeMessaging::SendMessage("Nobody", "OnAnswer", "2");
+    });
+    device->UiThread().WaitIdle();
+    EXPECT_TRUE(Listener::Received().empty()) << "delivered before a frame ran";
+    engine.Step(0.016);
+    ASSERT_EQ(Listener::Received().size(), 1u);
+    EXPECT_EQ(Listener::Received()[0], "Receiver:1@main");
+    EXPECT_TRUE(log->Contains(LogLevel::Warning, "Nobody"));
+}
+
+TEST_F(InteropTest, AStoppedDeviceRefusesNewTasksAndDropsMessages) {
+    const auto activity = NativeActivity::Current();
+    EmulatedAndroidDevice::Stop();
+    device.reset();
+    EXPECT_THROW(activity.RunOnUiThread([] {}), NativeInteropException);
+    NativeMessaging::SendMessage("Receiver", "OnAnswer", "1");
+    EXPECT_TRUE(log->Contains(LogLevel::Warning, "dropped"));
+}
+
+TEST_F(InteropTest, TheLastOwnerMayLetGoOfTheDeviceFromItsOwnUiThread) {
+    std::atomic<bool> done{false};
+    std::weak_ptr<EmulatedAndroidDevice> weak = device;
+    auto holder = std::make_shared<std::shared_ptr<EmulatedAndroidDevice>>(device);
+    device->UiThread().Post([holder, &done] {
+        holder->reset();
+        done = true;
+    });
+    holder.reset();
+    EmulatedAndroidDevice::Stop();
+    device.reset();
+    while (!done) {
+        std::this_thread::yield();
+    }
+    while (!weak.expired()) {
+        std::this_thread::yield();
+    }
+    SUCCEED();
+}
+
+} // namespace

@@ -1,0 +1,219 @@
+#include "AudioTestSignals.h"
+#include "platform/frontend/AlMixer.h"
+#include "platform/frontend/SoundDecoder.h"
+
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <sndfile.h>
+#include <unistd.h>
+
+namespace Platform::Frontend {
+namespace {
+
+using namespace Testing;
+
+constexpr int Rate = 44100;
+
+class LoopbackMixer : public ::testing::Test {
+protected:
+    LoopbackMixer() : mixer(AlDevice::OpenLoopback(Rate)) {}
+
+    PcmView View(const std::vector<std::int16_t>& samples, int channels = 1) {
+        return PcmView{samples.data(), samples.size() / static_cast<std::size_t>(channels), channels, Rate};
+    }
+    std::vector<float> RenderLeft(double seconds) {
+        return Left(mixer.Render(static_cast<int>(seconds * Rate)));
+    }
+
+    AlMixer mixer;
+    std::vector<std::int16_t> tone = Sine(441.0, 1.0);
+};
+
+TEST_F(LoopbackMixer, APlayedClipIsHeardAndNothingElse) {
+    EXPECT_EQ(Peak(RenderLeft(0.1)), 0.0f);
+    const auto voice = mixer.Play(&tone, View(tone), {});
+    ASSERT_NE(voice, AlMixer::NoVoice);
+    EXPECT_TRUE(mixer.IsPlaying(voice));
+    const auto heard = RenderLeft(0.2);
+    EXPECT_GT(Peak(heard), 0.1f);
+    // 441 Hz over 0.2 s: about 88 periods.
+    EXPECT_NEAR(UpwardCrossings(heard), 88, 3);
+}
+
+TEST_F(LoopbackMixer, PitchScalesTheFrequencyAtOnce) {
+    const auto voice = mixer.Play(&tone, View(tone), {});
+    const int normal = UpwardCrossings(RenderLeft(0.2));
+    mixer.Set(voice, {1.0f, 1.5f, false});
+    const int raised = UpwardCrossings(RenderLeft(0.2));
+    EXPECT_NEAR(static_cast<double>(raised) / normal, 1.5, 0.06);
+    mixer.Set(voice, {1.0f, 0.5f, false});
+    const int lowered = UpwardCrossings(RenderLeft(0.2));
+    EXPECT_NEAR(static_cast<double>(lowered) / normal, 0.5, 0.06);
+}
+
+TEST_F(LoopbackMixer, VolumeChangeIsHeardAtOnce) {
+    const auto voice = mixer.Play(&tone, View(tone), {});
+    RenderLeft(0.05);
+    const float full = Peak(RenderLeft(0.1));
+    mixer.Set(voice, {0.25f, 1.0f, false});
+    RenderLeft(0.02); // the gain glides over a few milliseconds
+    const float quiet = Peak(RenderLeft(0.1));
+    EXPECT_NEAR(quiet / full, 0.25f, 0.03f);
+}
+
+TEST_F(LoopbackMixer, QuickOneShotsOverlap) {
+    mixer.Play(&tone, View(tone), {});
+    RenderLeft(0.05);
+    const float single = Peak(RenderLeft(0.05));
+    mixer.Play(&tone, View(tone), {});
+    EXPECT_EQ(mixer.PlayingVoices(), 2u);
+    // The second copy starts 0.1 s (44.1 periods) later: the sum peaks near 1.9 times one copy.
+    const float both = Peak(RenderLeft(0.1));
+    EXPECT_GT(both, 1.6f * single);
+}
+
+TEST_F(LoopbackMixer, AStoppedLoopFallsSilent) {
+    const auto voice = mixer.Play(&tone, View(tone), {1.0f, 1.0f, true});
+    RenderLeft(1.5);
+    EXPECT_TRUE(mixer.IsPlaying(voice)) << "a loop outlives its clip";
+    EXPECT_GT(Peak(RenderLeft(0.1)), 0.1f);
+    mixer.Stop(voice);
+    EXPECT_FALSE(mixer.IsPlaying(voice));
+    RenderLeft(0.02);
+    EXPECT_EQ(Peak(RenderLeft(0.1)), 0.0f);
+}
+
+TEST_F(LoopbackMixer, AOneShotEndsAfterItsClipAndItsSourceIsReused) {
+    const auto first = mixer.Play(&tone, View(tone), {});
+    RenderLeft(1.1);
+    EXPECT_FALSE(mixer.IsPlaying(first));
+    mixer.Update(0);
+    EXPECT_EQ(mixer.PlayingVoices(), 0u);
+    const auto second = mixer.Play(&tone, View(tone), {});
+    EXPECT_NE(second, first);
+    EXPECT_GT(Peak(RenderLeft(0.1)), 0.1f);
+}
+
+TEST_F(LoopbackMixer, StereoClipsAndOutOfRangeSettingsPlay) {
+    std::vector<std::int16_t> stereo;
+    for (auto s : tone) {
+        stereo.push_back(s);
+        stereo.push_back(0);
+    }
+    mixer.Play(&stereo, View(stereo, 2), {1.0f, 0.0f, false});
+    mixer.Play(&tone, View(tone), {-1.0f, -3.0f, false});
+    EXPECT_EQ(mixer.PlayingVoices(), 2u);
+    const auto mix = mixer.Render(Rate / 10);
+    EXPECT_TRUE(std::all_of(mix.begin(), mix.end(), [](float s) { return std::isfinite(s); }));
+}
+
+TEST_F(LoopbackMixer, UnplayablePcmGivesNoVoice) {
+    std::vector<std::int16_t> empty;
+    EXPECT_EQ(mixer.Play(&empty, View(empty), {}), AlMixer::NoVoice);
+    EXPECT_EQ(mixer.Play(&tone, PcmView{tone.data(), tone.size() / 4, 4, Rate}, {}), AlMixer::NoVoice);
+}
+
+TEST_F(LoopbackMixer, AForgottenClipStopsItsVoices) {
+    const auto voice = mixer.Play(&tone, View(tone), {1.0f, 1.0f, true});
+    mixer.ForgetClip(&tone);
+    EXPECT_FALSE(mixer.IsPlaying(voice));
+    RenderLeft(0.02);
+    EXPECT_EQ(Peak(RenderLeft(0.05)), 0.0f);
+}
+
+TEST(SilentMixer, KeepsTheTimingOfVoices) {
+    AlMixer mixer(nullptr);
+    const auto tone = Sine(441.0, 1.0);
+    const PcmView view{tone.data(), tone.size(), 1, Rate};
+    const auto shot = mixer.Play(&tone, view, {1.0f, 2.0f, false});
+    const auto loop = mixer.Play(&tone, view, {});
+    mixer.Set(loop, {1.0f, 1.0f, true});
+    mixer.Update(0.4);
+    EXPECT_TRUE(mixer.IsPlaying(shot));
+    mixer.Update(0.2); // 0.6 s at pitch 2 covers the whole second
+    EXPECT_FALSE(mixer.IsPlaying(shot));
+    mixer.Update(5.0);
+    EXPECT_TRUE(mixer.IsPlaying(loop));
+    EXPECT_EQ(mixer.PlayingVoices(), 1u);
+    EXPECT_TRUE(mixer.Render(100).empty());
+}
+
+class SoundFiles : public ::testing::Test {
+protected:
+    void SetUp() override {
+        directory = std::filesystem::temp_directory_path() /
+                    ("zimble-sound-" + std::to_string(::getpid()) + "-" +
+                     ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::create_directories(directory);
+    }
+    void TearDown() override { std::filesystem::remove_all(directory); }
+
+    std::filesystem::path Write(const char* name, int format, int channels,
+                                const std::vector<std::int16_t>& samples) {
+        const auto path = directory / name;
+        SF_INFO info{};
+        info.samplerate = 22050;
+        info.channels = channels;
+        info.format = format;
+        SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &info);
+        EXPECT_NE(file, nullptr) << sf_strerror(nullptr);
+        sf_writef_short(file, samples.data(), static_cast<sf_count_t>(samples.size()) / channels);
+        sf_close(file);
+        return path;
+    }
+
+    std::filesystem::path directory;
+};
+
+TEST_F(SoundFiles, DecodesWavOfEachDepthFromFileAndMemory) {
+    const auto tone = Sine(441.0, 0.25, 22050);
+    struct Case {
+        const char* name;
+        int format;
+        int channels;
+        int tolerance;
+    };
+    for (const Case& c : {Case{"pcm16.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 1, 0},
+                          Case{"pcm8.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_U8, 1, 256},
+                          Case{"stereo.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 2, 0},
+                          Case{"tone.ogg", SF_FORMAT_OGG | SF_FORMAT_VORBIS, 1, 3000}}) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::int16_t> written;
+        for (auto s : tone) {
+            for (int ch = 0; ch < c.channels; ++ch) {
+                written.push_back(s);
+            }
+        }
+        const auto path = Write(c.name, c.format, c.channels, written);
+        std::string error;
+        auto fromFile = DecodeSoundFile(path, error);
+        ASSERT_TRUE(fromFile) << error;
+        EXPECT_EQ(fromFile->Channels, c.channels);
+        EXPECT_EQ(fromFile->SampleRate, 22050);
+        ASSERT_EQ(fromFile->Frames(), tone.size());
+        for (std::size_t i = 1000; i < 1100; ++i) {
+            EXPECT_NEAR(fromFile->Samples[i * c.channels], tone[i], c.tolerance);
+        }
+        std::ifstream in(path, std::ios::binary);
+        std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)),
+                                        std::istreambuf_iterator<char>());
+        auto fromMemory = DecodeSoundBytes(bytes, error);
+        ASSERT_TRUE(fromMemory) << error;
+        EXPECT_EQ(fromMemory->Samples, fromFile->Samples);
+    }
+}
+
+TEST_F(SoundFiles, RefusesWhatIsNotASound) {
+    std::string error;
+    EXPECT_FALSE(DecodeSoundFile(directory / "missing.wav", error));
+    EXPECT_FALSE(error.empty());
+    std::vector<std::uint8_t> garbage{'R', 'I', 'F', 'F', 1, 2, 3, 4, 'W', 'A', 'V', 'E', 9, 9};
+    error.clear();
+    EXPECT_FALSE(DecodeSoundBytes(garbage, error));
+    EXPECT_FALSE(error.empty());
+    EXPECT_FALSE(DecodeSoundBytes({}, error));
+}
+
+} // namespace
+} // namespace Platform::Frontend

@@ -1,0 +1,219 @@
+#include "AnalyticsTestSupport.h"
+#include "platform/engine/Engine.h"
+#include "platform/engine/Log.h"
+#include "platform/sdk/AppAnalytics.h"
+#include "platform/sdk/JsonLines.h"
+#include "platform/sdk/ProductAnalytics.h"
+
+#include <csignal>
+#include <gtest/gtest.h>
+#include <regex>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+
+using namespace Platform::Sdk;
+using Platform::Runtime::LogLevel;
+using Platform::Runtime::ScopedLogCapture;
+
+AnalyticsOptions OptionsIn(const std::filesystem::path& dir, double clock = 12.5) {
+    AnalyticsOptions options;
+    options.Directory = dir / "analytics";
+    options.GameClock = [clock] { return clock; };
+    return options;
+}
+
+TEST(ProductAnalytics, WritesOneJsonLinePerEventWithoutTheKey) {
+    AnalyticsTempDir dir;
+    ScopedLogCapture log;
+    const std::string apiKey = "0123456789abcdef0123456789abcdef";
+    {
+        ProductAnalytics analytics(OptionsIn(dir.Path()));
+        analytics.SetLogging(true);
+        analytics.Initialize(apiKey);
+        analytics.SetUserId("device-1");
+        Properties properties{{"count", std::int32_t{3}}, {"volume", 0.1f}, {"name", std::string("drum")}};
+        analytics.LogEvent("Soundboard_EndOfGame", properties);
+        analytics.LogEvent("resume", {});
+    }
+    const auto file = dir.Path() / "analytics" / "product.jsonl";
+    const std::string text = ReadAll(file);
+    EXPECT_EQ(text.find(apiKey), std::string::npos);
+    EXPECT_FALSE(log->ContainsAny(apiKey));
+    EXPECT_NE(text.find(R"("properties": {"count": 3, "volume": 0.1, "name": "drum"})"), std::string::npos)
+        << text;
+
+    const auto lines = ReadJsonLines(file);
+    ASSERT_EQ(lines.size(), 2u);
+    const auto& first = lines[0];
+    const std::vector<std::string> expectedOrder{"time", "clock", "event", "properties", "user", "key"};
+    std::vector<std::string> order;
+    for (const auto& item : first.items()) {
+        order.push_back(item.key());
+    }
+    EXPECT_EQ(order, expectedOrder);
+    EXPECT_TRUE(std::regex_match(first["time"].get<std::string>(),
+                                 std::regex(R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}Z)")));
+    EXPECT_EQ(first["clock"], 12.5);
+    EXPECT_EQ(first["event"], "Soundboard_EndOfGame");
+    EXPECT_EQ(first["user"], "device-1");
+    EXPECT_TRUE(std::regex_match(first["key"].get<std::string>(), std::regex("sha256:[0-9a-f]{8}")));
+    EXPECT_EQ(lines[1]["event"], "resume");
+    EXPECT_TRUE(lines[1]["properties"].is_object() && lines[1]["properties"].empty());
+}
+
+TEST(ProductAnalytics, DropsEventsBeforeInitialisationAndWithoutDirectory) {
+    AnalyticsTempDir dir;
+    ScopedLogCapture log;
+    ProductAnalytics analytics(OptionsIn(dir.Path()));
+    analytics.LogEvent("early", {});
+    analytics.LogEvent("early", {});
+    EXPECT_EQ(log->Count(LogLevel::Warning, "not initialised"), 1);
+    analytics.Initialize("key");
+    analytics.LogEvent("late", {});
+    const auto lines = ReadJsonLines(analytics.FilePath());
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0]["event"], "late");
+
+    ProductAnalytics nowhere;
+    nowhere.Initialize("key");
+    EXPECT_NO_THROW(nowhere.LogEvent("ignored", {}));
+    EXPECT_TRUE(nowhere.FilePath().empty());
+}
+
+TEST(AppAnalytics, RecordsScreensParametersAndPredefinedEvents) {
+    AnalyticsTempDir dir;
+    {
+        AppAnalytics analytics(OptionsIn(dir.Path(), 3.0));
+        analytics.LogEvent(AppAnalytics::EventAppOpen);
+        analytics.SetCurrentScreen("Base_Game", "com.tavrin.zimble");
+        analytics.LogEvent(AppAnalytics::EventSelectContent,
+                           {{std::string(AppAnalytics::ParameterContentType), "rateUs"},
+                            {std::string(AppAnalytics::ParameterItemId), "Positive"}});
+    }
+    const auto lines = ReadJsonLines(dir.Path() / "analytics" / "app.jsonl");
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[0]["event"], "app_open");
+    EXPECT_EQ(lines[0]["screen"], "");
+    EXPECT_EQ(lines[1]["event"], "screen_view");
+    EXPECT_EQ(lines[1]["properties"],
+              (nlohmann::ordered_json{{"screen_name", "Base_Game"}, {"screen_class", "com.tavrin.zimble"}}));
+    EXPECT_EQ(lines[2]["event"], "select_content");
+    EXPECT_EQ(lines[2]["properties"].dump(), R"({"content_type":"rateUs","item_id":"Positive"})");
+    EXPECT_EQ(lines[2]["screen"], "Base_Game");
+    EXPECT_EQ(lines[2]["clock"], 3.0);
+}
+
+TEST(AnalyticsStandIns, SharedInstancesCanBeReplacedByThePlayer) {
+    AnalyticsTempDir dir;
+    auto product = std::make_shared<ProductAnalytics>(OptionsIn(dir.Path()));
+    ProductAnalytics::SetInstance(product);
+    EXPECT_EQ(ProductAnalytics::GetInstance(), product);
+    ProductAnalytics::SetInstance(nullptr);
+    EXPECT_NE(ProductAnalytics::GetInstance(), nullptr);
+    EXPECT_NE(ProductAnalytics::GetInstance(), product);
+
+    auto app = std::make_shared<AppAnalytics>(OptionsIn(dir.Path()));
+    AppAnalytics::SetInstance(app);
+    EXPECT_EQ(AppAnalytics::GetInstance(), app);
+    AppAnalytics::SetInstance(nullptr);
+}
+
+TEST(AnalyticsStandIns, TheDefaultClockIsTheEnginesScaledTime) {
+    AnalyticsTempDir dir;
+    AppAnalytics analytics(AnalyticsOptions{dir.Path(), {}, {}});
+    analytics.LogEvent("before");
+    {
+        Platform::Runtime::Engine engine;
+        engine.Clock().SetTimeScale(2.0f);
+        engine.Step(0.25);
+        engine.Step(0.5);
+        analytics.LogEvent("during");
+    }
+    const auto lines = ReadJsonLines(analytics.FilePath());
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0]["clock"], 0.0);
+    EXPECT_EQ(lines[1]["clock"], 1.5);
+}
+
+TEST(JsonLinesFile, OpeningMendsATornLastLine) {
+    AnalyticsTempDir dir;
+    const auto file = dir.Path() / "deep" / "folder" / "events.jsonl";
+    const std::pair<std::string, std::string> cases[] = {
+        {"{\"a\": 1}\n{\"b\": 2}\n{\"c\": 3", "{\"a\": 1}\n{\"b\": 2}\n"},
+        {"{\"torn", ""},
+        {"{\"a\": 1}\n", "{\"a\": 1}\n"},
+        {"", ""},
+        {std::string(10000, ' ') + "\n" + std::string(9000, 'x'), std::string(10000, ' ') + "\n"},
+    };
+    for (const auto& [before, after] : cases) {
+        std::filesystem::create_directories(file.parent_path());
+        std::ofstream(file, std::ios::binary | std::ios::trunc) << before;
+        {
+            JsonLinesFile lines(file);
+            ASSERT_TRUE(lines.IsOpen());
+            EXPECT_EQ(lines.RepairedBytes(), before.size() - after.size());
+            lines.Append("{\"next\": true}");
+        }
+        EXPECT_EQ(ReadAll(file), after + "{\"next\": true}\n");
+    }
+}
+
+TEST(JsonLinesFile, AnUnusableLocationDropsAppendsQuietly) {
+    AnalyticsTempDir dir;
+    std::ofstream(dir.Path() / "analytics") << "a file where the folder should be";
+    ScopedLogCapture log;
+    ProductAnalytics analytics(OptionsIn(dir.Path()));
+    analytics.Initialize("key");
+    EXPECT_NO_THROW(analytics.LogEvent("lost", {}));
+    EXPECT_EQ(log->Count(LogLevel::Warning, "cannot write"), 1);
+}
+
+TEST(JsonLinesFile, ConcurrentWritersNeverInterleaveLines) {
+    AnalyticsTempDir dir;
+    AppAnalytics analytics(OptionsIn(dir.Path()));
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t) {
+        threads.emplace_back([&analytics, t] {
+            for (int i = 0; i < 200; ++i) {
+                analytics.LogEvent("tick", {{"thread", std::to_string(t)}, {"i", std::to_string(i)}});
+            }
+        });
+    }
+    for (auto& thread : threads) {
+        thread.join();
+    }
+    EXPECT_EQ(ReadJsonLines(analytics.FilePath()).size(), 800u);
+}
+
+// A writer killed at a random moment leaves whole lines plus at most one torn one, which reopening removes.
+TEST(JsonLinesFile, SurvivesAKilledWriter) {
+    AnalyticsTempDir dir;
+    const auto file = dir.Path() / "killed.jsonl";
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        JsonLinesFile lines(file);
+        const std::string payload = "{\"payload\": \"" + std::string(3000, 'p') + "\"}";
+        for (;;) {
+            lines.Append(payload);
+        }
+    }
+    while (!std::filesystem::exists(file) || std::filesystem::file_size(file) < 200000) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ::kill(child, SIGKILL);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    {
+        JsonLinesFile reopened(file);
+        reopened.Append("{\"after\": 1}");
+    }
+    const auto lines = ReadJsonLines(file);
+    ASSERT_GT(lines.size(), 1u);
+    EXPECT_EQ(lines.back()["after"], 1);
+}
+
+} // namespace

@@ -1,0 +1,131 @@
+#include "platform/sdk/PushMessaging.h"
+
+#include "platform/engine/Engine.h"
+#include "platform/engine/Log.h"
+
+#include <atomic>
+#include <chrono>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <mutex>
+#include <random>
+#include <thread>
+
+namespace {
+
+using namespace Platform::Sdk;
+using Platform::Runtime::LogLevel;
+
+std::filesystem::path FreshDir() {
+    std::random_device device;
+    auto path = std::filesystem::temp_directory_path() /
+                ("zimble-push-" + std::to_string(device()) + std::to_string(device()));
+    std::filesystem::create_directories(path);
+    return path;
+}
+
+struct DirGuard {
+    std::filesystem::path path = FreshDir();
+    ~DirGuard() {
+        std::error_code error;
+        std::filesystem::remove_all(path, error);
+    }
+};
+
+bool Eventually(const std::function<bool()>& done) {
+    for (int i = 0; i < 5000 && !done(); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return done();
+}
+
+TEST(PushMessagingTest, OneRegistrationTokenPerInstall) {
+    DirGuard a;
+    DirGuard b;
+    const auto first = std::make_shared<PushMessaging>(PushOptions{a.path})->Token();
+    EXPECT_EQ(first.size(), 32u);
+    EXPECT_EQ(std::make_shared<PushMessaging>(PushOptions{a.path})->Token(), first)
+        << "same install, same token";
+    EXPECT_NE(std::make_shared<PushMessaging>(PushOptions{b.path})->Token(), first);
+    // A damaged token file is replaced, not trusted.
+    std::ofstream(a.path / "registration-token") << "../../etc/passwd";
+    const auto replaced = std::make_shared<PushMessaging>(PushOptions{a.path})->Token();
+    EXPECT_EQ(replaced.size(), 32u);
+    EXPECT_NE(replaced, first);
+}
+
+TEST(PushMessagingTest, HandlersRunOnAWorkerThreadTokenOnceMessagesEach) {
+    auto messaging = std::make_shared<PushMessaging>();
+    std::mutex mutex;
+    std::vector<std::string> tokens, senders;
+    std::atomic<bool> elsewhere{true};
+    const auto caller = std::this_thread::get_id();
+    messaging->AddTokenReceived([&](const std::string& token) {
+        std::lock_guard lock(mutex);
+        elsewhere = elsewhere && std::this_thread::get_id() != caller;
+        tokens.push_back(token);
+    });
+    messaging->AddMessageReceived([&](const PushMessage& message) {
+        std::lock_guard lock(mutex);
+        elsewhere = elsewhere && std::this_thread::get_id() != caller;
+        senders.push_back(message.From);
+    });
+    messaging->Deliver({"one", "", "", "", {}});
+    messaging->Deliver({"two", "", "", "", {}});
+    ASSERT_TRUE(Eventually([&] {
+        std::lock_guard lock(mutex);
+        return tokens.size() == 1 && senders.size() == 2;
+    }));
+    std::lock_guard lock(mutex);
+    EXPECT_EQ(tokens[0], messaging->Token());
+    EXPECT_TRUE(elsewhere.load());
+}
+
+TEST(PushMessagingTest, MessagesWaitForTheFirstHandler) {
+    auto messaging = std::make_shared<PushMessaging>();
+    messaging->Deliver({"early", "", "", "", {}});
+    std::atomic<int> received{0};
+    messaging->AddMessageReceived([&](const PushMessage& message) {
+        if (message.From == "early") {
+            ++received;
+        }
+    });
+    ASSERT_TRUE(Eventually([&] { return received.load() == 1; }));
+}
+
+TEST(PushMessagingTest, TheDropFolderDeliversMessagesAndSetsAsideWhatItCannotRead) {
+    Platform::Runtime::ScopedLogCapture capture;
+    DirGuard dir;
+    auto messaging = std::make_shared<PushMessaging>(PushOptions{dir.path});
+    std::mutex mutex;
+    std::vector<PushMessage> received;
+    messaging->AddMessageReceived([&](const PushMessage& message) {
+        std::lock_guard lock(mutex);
+        received.push_back(message);
+    });
+    std::ofstream(dir.path / "a.json") << R"({"from": "campaign-7", "messageId": "m1",
+        "notification": {"title": "New sounds", "body": "Try them"}, "data": {"pack": "retro", "n": 3}})";
+    std::ofstream(dir.path / "b.json") << "not json";
+    std::ofstream(dir.path / "notes.txt") << "ignored";
+    Platform::Runtime::Engine engine;
+    messaging->WatchDropFolder(engine);
+    engine.Step(1.0 / 60.0);
+    ASSERT_TRUE(Eventually([&] {
+        std::lock_guard lock(mutex);
+        return received.size() == 1;
+    }));
+    {
+        std::lock_guard lock(mutex);
+        EXPECT_EQ(received[0].From, "campaign-7");
+        EXPECT_EQ(received[0].Title, "New sounds");
+        EXPECT_EQ(received[0].Data.at("pack"), "retro");
+        EXPECT_EQ(received[0].Data.at("n"), "3");
+    }
+    EXPECT_FALSE(std::filesystem::exists(dir.path / "a.json"));
+    EXPECT_TRUE(std::filesystem::exists(dir.path / "b.bad"));
+    EXPECT_TRUE(std::filesystem::exists(dir.path / "notes.txt"));
+    EXPECT_TRUE(capture->Contains(LogLevel::Warning, "b.json"));
+    EXPECT_EQ(messaging->PollDropFolder(), 0u) << "each message is delivered once";
+}
+
+} // namespace
