@@ -3,6 +3,7 @@
 #include "app/GameProbe.h"
 #include "app/PlayerRuntime.h"
 #include "bootstrap/SoundboardInit.h"
+#include "support/TempDir.h"
 
 #include <chrono>
 #include <cstdlib>
@@ -16,24 +17,7 @@
 
 namespace E2e {
 
-class TempDir {
-public:
-    TempDir() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "zimble-e2e-XXXXXX").string();
-        if (mkdtemp(pattern.data()) == nullptr) {
-            throw std::runtime_error("mkdtemp failed");
-        }
-        path = pattern;
-    }
-    ~TempDir() {
-        std::error_code error;
-        std::filesystem::remove_all(path, error);
-    }
-    const std::filesystem::path& Path() const { return path; }
-
-private:
-    std::filesystem::path path;
-};
+using TempDir = TestSupport::TempDir;
 
 inline std::filesystem::path SourceAssets() {
     const char* source = std::getenv("ZIMBLE_SOURCE_DIR");

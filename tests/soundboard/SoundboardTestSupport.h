@@ -18,6 +18,7 @@
 #include "platform/sdk/ProductAnalytics.h"
 #include "soundboard/GameServices.h"
 #include "soundboard/SoundboardTypes.h"
+#include "support/TempDir.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -30,24 +31,7 @@
 
 namespace SoundboardTest {
 
-class TempDir {
-public:
-    TempDir() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "zimble-test-XXXXXX").string();
-        if (mkdtemp(pattern.data()) == nullptr) {
-            throw std::runtime_error("mkdtemp failed");
-        }
-        path = pattern;
-    }
-    ~TempDir() {
-        std::error_code error;
-        std::filesystem::remove_all(path, error);
-    }
-    const std::filesystem::path& Path() const { return path; }
-
-private:
-    std::filesystem::path path;
-};
+using TempDir = TestSupport::TempDir;
 
 // The app of the control tests: records what the navigation asks of it.
 class TestApp final : public Tavrin::Soundboard::Framework::Bootstrap::SoundboardApp {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/TempDir.h"
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -8,27 +10,7 @@
 #include <string>
 #include <vector>
 
-// A fresh directory per test, removed afterwards; tests run in parallel.
-class AnalyticsTempDir {
-public:
-    AnalyticsTempDir() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "zimble-sdk-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr) {
-            throw std::runtime_error("mkdtemp failed");
-        }
-        path = pattern;
-    }
-    ~AnalyticsTempDir() {
-        std::error_code ignored;
-        std::filesystem::remove_all(path, ignored);
-    }
-    AnalyticsTempDir(const AnalyticsTempDir&) = delete;
-    AnalyticsTempDir& operator=(const AnalyticsTempDir&) = delete;
-    const std::filesystem::path& Path() const { return path; }
-
-private:
-    std::filesystem::path path;
-};
+using AnalyticsTempDir = TestSupport::TempDir;
 
 inline std::string ReadAll(const std::filesystem::path& file) {
     std::ifstream in(file, std::ios::binary);
