@@ -2,6 +2,7 @@
 // warmed up. ZIMBLE_SOAK_GAMES=200 runs the long version (about an hour of game time).
 
 #include "PlayerProcess.h"
+#include "support/Sanitizers.h"
 
 #include <cstdio>
 #include <gtest/gtest.h>
@@ -17,6 +18,9 @@ int GameCount() {
 } // namespace
 
 TEST(Soak, PeakMemoryAfterManyGamesStaysNearItsValueAfterTen) {
+    if (ZIMBLE_SANITIZED) {
+        GTEST_SKIP() << "a sanitizer's quarantine makes peak memory say nothing about leaks";
+    }
     Faults::TempDir dir;
     const int games = GameCount();
     int pipeEnds[2];

@@ -1,14 +1,20 @@
 #include "platform/rx/Observable.h"
 #include "platform/rx/Subject.h"
+#include "support/Sanitizers.h"
 
 #include <cstdlib>
 #include <gtest/gtest.h>
 #include <new>
 
-// Counts the allocations made by this thread, to prove that elements travel without any.
+// Counts the allocations made by this thread, to prove that elements travel without any. The
+// sanitizers bring their own operator new, so under them the counting is left out.
+#define ZIMBLE_OWN_ALLOCATOR (!ZIMBLE_SANITIZED)
+
 namespace {
 thread_local long allocations = 0;
 }
+
+#if ZIMBLE_OWN_ALLOCATOR
 
 // The pair below is a matched malloc/free replacement; GCC cannot see that through the inlining.
 #if defined(__GNUC__) && !defined(__clang__)
@@ -28,6 +34,7 @@ void operator delete(void* p) noexcept {
 void operator delete(void* p, std::size_t) noexcept {
     std::free(p);
 }
+#endif
 
 using namespace Platform::Rx;
 
@@ -63,6 +70,9 @@ Observable<long> ErasedChain(Observable<int> source) {
 } // namespace
 
 TEST(RxAllocation, ChainsAllocateOnlyWhenSubscribing) {
+    if (!ZIMBLE_OWN_ALLOCATOR) {
+        GTEST_SKIP() << "the sanitizer's allocator replaces the counting one";
+    }
     long sink = 0;
     auto onNext = [&](long v) { sink += v; };
     // Same number of allocations for 10 and for 100000 elements: none per element.
@@ -81,6 +91,9 @@ TEST(RxAllocation, ChainsAllocateOnlyWhenSubscribing) {
 }
 
 TEST(RxAllocation, SubjectPublicationAllocatesNothing) {
+    if (!ZIMBLE_OWN_ALLOCATOR) {
+        GTEST_SKIP() << "the sanitizer's allocator replaces the counting one";
+    }
     Subject<int> subject;
     long sink = 0;
     std::vector<Disposable> subscriptions;
