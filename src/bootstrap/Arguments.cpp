@@ -1,9 +1,9 @@
 #include "bootstrap/Arguments.h"
 
-#include <charconv>
+#include "bootstrap/DecimalText.h"
+
 #include <fstream>
 #include <iterator>
-#include <limits>
 
 namespace Tavrin::Base::Utils {
 namespace {
@@ -25,10 +25,6 @@ std::vector<std::string> ReadOwnCommandLine() {
         args.push_back(current);
     }
     return args;
-}
-
-bool IsSpace(char c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
 }
 
 } // namespace
@@ -69,35 +65,7 @@ std::int32_t Arguments::GetInt(const std::string& arg, std::int32_t defaultValue
     if (found == parsedArgs.end()) {
         return defaultValue;
     }
-    const std::string& text = found->second;
-    std::size_t begin = 0;
-    std::size_t end = text.size();
-    while (begin < end && IsSpace(text[begin])) {
-        ++begin;
-    }
-    while (end > begin && IsSpace(text[end - 1])) {
-        --end;
-    }
-    bool negative = false;
-    if (begin < end && (text[begin] == '+' || text[begin] == '-')) {
-        negative = text[begin] == '-';
-        ++begin;
-    }
-    if (begin == end) {
-        return 0;
-    }
-    // Parse the magnitude wider so that the one value beyond +max (the minimum) still fits.
-    std::int64_t magnitude = 0;
-    const auto [ptr, error] = std::from_chars(text.data() + begin, text.data() + end, magnitude);
-    if (error != std::errc() || ptr != text.data() + end || magnitude < 0) {
-        return 0;
-    }
-    const std::int64_t value = negative ? -magnitude : magnitude;
-    if (value < std::numeric_limits<std::int32_t>::min() ||
-        value > std::numeric_limits<std::int32_t>::max()) {
-        return 0;
-    }
-    return static_cast<std::int32_t>(value);
+    return ParseDecimalInteger<std::int32_t>(found->second).value_or(0);
 }
 
 bool Arguments::GetBool(const std::string& arg) const {

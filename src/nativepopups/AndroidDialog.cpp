@@ -5,7 +5,6 @@
 #include "nativepopups/ButtonIndex.h"
 #include "platform/engine/ComponentRegistry.h"
 #include "platform/engine/Engine.h"
-#include "platform/engine/Log.h"
 
 namespace Tavrin::Base::Framework::NativePopups::Infrastructure {
 
@@ -28,15 +27,8 @@ Platform::Runtime::Ref<AndroidDialog> AndroidDialog::Create(const std::string& t
 
 void AndroidDialog::OnDialogPopUpCallBack(const std::string& buttonIndex) {
     AnswerScope end(*this);
-    const auto index = ParseButtonIndex(buttonIndex);
+    const auto index = TakeButtonAnswer(ObjectName, buttonIndex, 2);
     if (!index) {
-        Platform::Runtime::Log::Warning(std::string(ObjectName) + ": the answer " + QuoteAnswer(buttonIndex) +
-                                        " is not a button index; no button is taken");
-        return;
-    }
-    if (*index < 0 || *index > 1) {
-        Platform::Runtime::Log::Warning(std::string(ObjectName) + ": no button " + std::to_string(*index) +
-                                        "; the answer is ignored");
         return;
     }
     onDialogPopupComplete(static_cast<DialogResponse>(*index));

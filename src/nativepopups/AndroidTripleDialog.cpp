@@ -5,7 +5,6 @@
 #include "nativepopups/ButtonIndex.h"
 #include "platform/engine/ComponentRegistry.h"
 #include "platform/engine/Engine.h"
-#include "platform/engine/Log.h"
 
 namespace Tavrin::Base::Framework::NativePopups::Infrastructure {
 
@@ -27,15 +26,8 @@ AndroidTripleDialog::Create(const std::string& title, const std::string& message
 
 void AndroidTripleDialog::OnTripleDialogCallBack(const std::string& buttonIndex) {
     AnswerScope end(*this);
-    const auto index = ParseButtonIndex(buttonIndex);
+    const auto index = TakeButtonAnswer(ObjectName, buttonIndex, 3);
     if (!index) {
-        Platform::Runtime::Log::Warning(std::string(ObjectName) + ": the answer " + QuoteAnswer(buttonIndex) +
-                                        " is not a button index; no button is taken");
-        return;
-    }
-    if (*index < 0 || *index > 2) {
-        Platform::Runtime::Log::Warning(std::string(ObjectName) + ": no button " + std::to_string(*index) +
-                                        "; the answer is ignored");
         return;
     }
     // Made by a scene file instead of Create: nobody waits for the answer.

@@ -1,51 +1,13 @@
 #include "nativepopups/ButtonIndex.h"
 
+#include "bootstrap/DecimalText.h"
 #include "nativepopups/DialogResponse.h"
+#include "platform/engine/Log.h"
 
 namespace Tavrin::Base::Framework::NativePopups::Infrastructure {
 
-namespace {
-bool IsWhite(char c) {
-    return c == ' ' || (c >= '\t' && c <= '\r');
-}
-} // namespace
-
 std::optional<std::int16_t> ParseButtonIndex(std::string_view text) {
-    std::size_t begin = 0;
-    std::size_t end = text.size();
-    while (begin < end && IsWhite(text[begin])) {
-        ++begin;
-    }
-    while (end > begin && IsWhite(text[end - 1])) {
-        --end;
-    }
-    bool negative = false;
-    if (begin < end && (text[begin] == '+' || text[begin] == '-')) {
-        negative = text[begin] == '-';
-        ++begin;
-    }
-    if (begin == end) {
-        return std::nullopt;
-    }
-    // Wide enough that no run of digits can overflow before the range check stops it.
-    std::int32_t value = 0;
-    for (std::size_t i = begin; i < end; ++i) {
-        const char c = text[i];
-        if (c < '0' || c > '9') {
-            return std::nullopt;
-        }
-        value = value * 10 + (c - '0');
-        if (value > 32768) {
-            return std::nullopt;
-        }
-    }
-    if (negative) {
-        value = -value;
-    }
-    if (value > 32767) {
-        return std::nullopt;
-    }
-    return static_cast<std::int16_t>(value);
+    return Utils::ParseDecimalInteger<std::int16_t>(text);
 }
 
 std::string QuoteAnswer(std::string_view text) {
@@ -62,6 +24,21 @@ std::string QuoteAnswer(std::string_view text) {
     }
     out += "\"";
     return out;
+}
+
+std::optional<int> TakeButtonAnswer(std::string_view receiver, std::string_view answer, int buttonCount) {
+    const auto index = ParseButtonIndex(answer);
+    if (!index) {
+        Platform::Runtime::Log::Warning(std::string(receiver) + ": the answer " + QuoteAnswer(answer) +
+                                        " is not a button index; no button is taken");
+        return std::nullopt;
+    }
+    if (*index < 0 || *index >= buttonCount) {
+        Platform::Runtime::Log::Warning(std::string(receiver) + ": no button " + std::to_string(*index) +
+                                        "; the answer is ignored");
+        return std::nullopt;
+    }
+    return *index;
 }
 
 std::string ToString(DialogResponse response) {

@@ -15,4 +15,8 @@ std::optional<std::int16_t> ParseButtonIndex(std::string_view text);
 // The text as one printable log fragment, quoted (control characters escaped).
 std::string QuoteAnswer(std::string_view text);
 
+// The button a receiver's answer names, if it is one of its buttonCount buttons (0 to count - 1).
+// Otherwise a warning naming the receiver is logged and no button is taken.
+std::optional<int> TakeButtonAnswer(std::string_view receiver, std::string_view answer, int buttonCount);
+
 } // namespace Tavrin::Base::Framework::NativePopups::Infrastructure

@@ -1,5 +1,6 @@
 #include "soundboard/GameLength.h"
 
+#include "bootstrap/DecimalText.h"
 #include "soundboard/GameServices.h"
 
 #include <charconv>
@@ -10,26 +11,17 @@
 namespace Tavrin::Soundboard::Framework::Navigation {
 namespace {
 
-bool IsSpace(char c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
 bool IsDigit(char c) {
     return c >= '0' && c <= '9';
 }
 
 } // namespace
 
-std::optional<float> ParseGameLength(std::string_view text) {
-    std::size_t begin = 0;
-    std::size_t end = text.size();
-    while (begin < end && IsSpace(text[begin])) {
-        ++begin;
-    }
-    while (end > begin && IsSpace(text[end - 1])) {
-        --end;
-    }
+std::optional<float> ParseGameLength(std::string_view untrimmed) {
+    const std::string_view text = Base::Utils::TrimAsciiSpace(untrimmed);
+    const std::size_t end = text.size();
     std::string number;
-    std::size_t i = begin;
+    std::size_t i = 0;
     if (i < end && (text[i] == '+' || text[i] == '-')) {
         if (text[i] == '-') {
             number.push_back('-');
