@@ -1,5 +1,6 @@
 // Prints one table from Google Benchmark JSON files: each benchmark next to its baseline from the
-// same run (the benchmark whose first name segment ends in "_Baseline") and their ratio.
+// same run (the benchmark whose first name segment ends in "_Baseline") and their ratio. Rows whose
+// unit is "KiB" (memory figures from tools/startup-bench) are shown as sizes, not times.
 #include <cstdio>
 #include <fstream>
 #include <iostream>
@@ -13,7 +14,8 @@ namespace {
 struct Row {
     std::string program;
     std::string name;
-    double nanoseconds = 0;
+    double value = 0; // nanoseconds, or KiB for memory rows
+    bool memory = false;
 };
 
 double ToNanoseconds(double value, const std::string& unit) {
@@ -38,9 +40,11 @@ bool IsBaseline(const std::string& name) {
     return head.size() > 9 && head.compare(head.size() - 9, 9, "_Baseline") == 0;
 }
 
-std::string Human(double ns) {
+std::string Human(double ns, bool memory) {
     char text[32];
-    if (ns >= 1e9)
+    if (memory)
+        std::snprintf(text, sizeof text, "%.0f KiB", ns);
+    else if (ns >= 1e9)
         std::snprintf(text, sizeof text, "%.2f s", ns / 1e9);
     else if (ns >= 1e6)
         std::snprintf(text, sizeof text, "%.2f ms", ns / 1e6);
@@ -57,6 +61,9 @@ int main(int argc, char** argv) {
     std::vector<Row> rows;
     for (int i = 1; i < argc; ++i) {
         std::ifstream in(argv[i]);
+        // A program whose benchmarks were all filtered out leaves an empty file.
+        if (in.peek() == std::ifstream::traits_type::eof())
+            continue;
         nlohmann::json doc;
         try {
             doc = nlohmann::json::parse(in);
@@ -70,14 +77,17 @@ int main(int argc, char** argv) {
         for (const auto& b : doc.value("benchmarks", nlohmann::json::array())) {
             if (b.value("run_type", "iteration") == "aggregate" && b.value("aggregate_name", "") != "median")
                 continue;
+            const std::string unit = b.value("time_unit", "ns");
+            const double value = b.value("real_time", 0.0);
+            const bool memory = unit == "KiB";
             rows.push_back({program, b.value("run_name", b.value("name", "")),
-                            ToNanoseconds(b.value("real_time", 0.0), b.value("time_unit", "ns"))});
+                            memory ? value : ToNanoseconds(value, unit), memory});
         }
     }
 
     std::map<std::string, double> byName;
     for (const auto& row : rows)
-        byName[row.program + ":" + row.name] = row.nanoseconds;
+        byName[row.program + ":" + row.name] = row.value;
 
     std::printf("%-16s %-56s %12s %12s %8s\n", "program", "benchmark", "time", "baseline", "ratio");
     for (const auto& row : rows) {
@@ -86,12 +96,12 @@ int main(int argc, char** argv) {
         const auto base = byName.find(row.program + ":" + BaselineName(row.name));
         if (base == byName.end() || base->second <= 0) {
             std::printf("%-16s %-56s %12s %12s %8s\n", row.program.c_str(), row.name.c_str(),
-                        Human(row.nanoseconds).c_str(), "-", "-");
+                        Human(row.value, row.memory).c_str(), "-", "-");
             continue;
         }
         std::printf("%-16s %-56s %12s %12s %7.2fx\n", row.program.c_str(), row.name.c_str(),
-                    Human(row.nanoseconds).c_str(), Human(base->second).c_str(),
-                    row.nanoseconds / base->second);
+                    Human(row.value, row.memory).c_str(), Human(base->second, row.memory).c_str(),
+                    row.value / base->second);
     }
     return 0;
 }
