@@ -20,7 +20,9 @@ public:
     long long ticks = 0;
 };
 
-// The same virtual call outside the engine.
+// The same virtual call outside the engine. With a single implementation the compiler would know
+// every Tickable is a PlainTicker and inline the increment, leaving no call to compare with; the
+// idle one, made at run time, keeps the call virtual as it is in the engine.
 class Tickable {
 public:
     virtual ~Tickable() = default;
@@ -30,6 +32,10 @@ class PlainTicker final : public Tickable {
 public:
     void Update() override { benchmark::DoNotOptimize(++ticks); }
     long long ticks = 0;
+};
+class IdleTicker final : public Tickable {
+public:
+    void Update() override {}
 };
 
 void BM_StepEmptyScene(benchmark::State& state) {
@@ -61,6 +67,8 @@ void BM_Step1000Objects_Baseline(benchmark::State& state) {
     for (int i = 0; i < ObjectCount; ++i) {
         tickers.push_back(std::make_unique<PlainTicker>());
     }
+    IdleTicker idle;
+    benchmark::DoNotOptimize(&idle);
     std::vector<Tickable*> list;
     for (auto& t : tickers) {
         list.push_back(t.get());

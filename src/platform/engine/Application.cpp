@@ -1,5 +1,6 @@
 #include "platform/engine/Application.h"
 
+#include <atomic>
 #include <fstream>
 #include <iomanip>
 #include <mutex>
@@ -17,8 +18,9 @@ struct AppState {
     std::optional<NetworkReachability> reachabilityOverride;
     std::function<NetworkReachability()> reachabilityProvider;
     std::optional<std::string> deviceIdOverride;
-    bool focused = true;
-    bool paused = false;
+    // Atomic: the audio frame service reads the pause flag every frame, without the lock.
+    std::atomic<bool> focused{true};
+    std::atomic<bool> paused{false};
 };
 
 AppState& State() {
@@ -161,13 +163,11 @@ void Application::SetInternetReachabilityProvider(std::function<NetworkReachabil
 }
 
 bool Application::IsFocused() {
-    std::lock_guard lock(State().mutex);
-    return State().focused;
+    return State().focused.load();
 }
 
 bool Application::IsPaused() {
-    std::lock_guard lock(State().mutex);
-    return State().paused;
+    return State().paused.load();
 }
 
 void Application::Reset() {
@@ -182,13 +182,11 @@ void Application::Reset() {
 }
 
 void ApplicationDetail::SetFocused(bool value) {
-    std::lock_guard lock(State().mutex);
-    State().focused = value;
+    State().focused.store(value);
 }
 
 void ApplicationDetail::SetPaused(bool value) {
-    std::lock_guard lock(State().mutex);
-    State().paused = value;
+    State().paused.store(value);
 }
 
 std::string SystemInfo::DeviceUniqueIdentifier() {

@@ -12,6 +12,7 @@
 #include <atomic>
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 #include <map>
 #include <mutex>
 #include <stdexcept>
@@ -121,6 +122,8 @@ struct Engine::Impl {
 
     std::mutex postMutex;
     std::vector<std::function<void()>> posted;
+    // Set with the first post of a frame: most frames have none and skip the lock.
+    std::atomic<bool> hasPosted{false};
 
     CallbackList frameServices;
     CallbackList frameCallbacks;
@@ -130,10 +133,16 @@ struct Engine::Impl {
     std::map<std::pair<double, std::uint64_t>, Timer> timers;
     std::unordered_map<std::uint64_t, std::pair<double, std::uint64_t>> timerKeys;
     std::uint64_t lastTimer = 0;
+    // Due time of the earliest timer (infinite when none), so frames with nothing due skip the lock.
+    std::atomic<double> nextDue{std::numeric_limits<double>::infinity()};
 
     std::vector<Component*> all;
     std::vector<Component*> updatables;
     std::vector<Ref<Component>> pendingStart;
+    // pendingStart begins with this many components found waiting for their object's activation;
+    // they are looked at again only once an object has become active or been destroyed.
+    std::size_t waitingStart = 0;
+    bool recheckWaiting = false;
     std::vector<Ref<SceneObject>> objectQueue;
     std::vector<Ref<Component>> componentQueue;
     std::vector<std::unique_ptr<Component>> graveyard;
@@ -146,6 +155,11 @@ struct Engine::Impl {
     bool appPaused = false;
     bool shuttingDown = false;
     bool stepping = false;
+
+    // Call with timerMutex held after timers changed.
+    void NoteTimers() {
+        nextDue.store(timers.empty() ? std::numeric_limits<double>::infinity() : timers.begin()->first.first);
+    }
 
     void CompactRoutines() {
         if (routineIterating == 0) {
@@ -230,6 +244,7 @@ struct Engine::Impl {
         auto dead = [](Component* c) { return !c->IsAlive(); };
         std::erase_if(all, dead);
         std::erase_if(updatables, dead);
+        recheckWaiting = true; // the dead leave pendingStart on the next Start step
     }
 };
 
@@ -273,6 +288,7 @@ Engine::~Engine() {
         std::lock_guard lock(impl->timerMutex);
         impl->timers.clear();
         impl->timerKeys.clear();
+        impl->NoteTimers();
     }
     impl->frameCallbacks.Clear();
     impl->frameServices.Clear();
@@ -312,11 +328,12 @@ void Engine::Step(double deltaSeconds) {
     const long long frame = clock.FrameCount();
 
     // 2. Main-thread work and native messages posted before this step.
-    {
+    if (impl->hasPosted.load(std::memory_order_acquire)) {
         std::vector<std::function<void()>> work;
         {
             std::lock_guard lock(impl->postMutex);
             work.swap(impl->posted);
+            impl->hasPosted.store(false, std::memory_order_relaxed);
         }
         for (auto& fn : work) {
             Guarded("posted work", fn);
@@ -329,24 +346,31 @@ void Engine::Step(double deltaSeconds) {
     // 4. Scene loads requested in an earlier frame.
     Guarded("scene load", [&] { scenes->ProcessLoads(frame); });
 
-    // 5. Start.
+    // 5. Start. Components are kept in place while they wait, so a frame with nothing new to
+    // start copies nothing.
     {
-        auto pending = std::move(impl->pendingStart);
-        impl->pendingStart.clear();
-        std::vector<Ref<Component>> waiting;
-        for (auto& ref : pending) {
-            Component* c = ref.Get();
+        auto& pending = impl->pendingStart;
+        const std::size_t n = pending.size();
+        const std::size_t from = impl->recheckWaiting ? 0 : std::min(impl->waitingStart, n);
+        impl->recheckWaiting = false;
+        std::size_t kept = from;
+        for (std::size_t i = from; i < n; ++i) {
+            Component* c = pending[i].Get();
             if (!c || c->started || c->failed) {
                 continue;
             }
             if (!c->owner->ActiveInHierarchy()) {
-                waiting.push_back(ref);
+                if (kept != i) {
+                    pending[kept] = std::move(pending[i]);
+                }
+                ++kept;
                 continue;
             }
             c->started = true;
             if (c->updates) {
                 impl->updatables.push_back(c);
             }
+            // Start may add components (pending grows): index, never hold references into it.
             Guarded("Start", [&] {
                 Routine routine = c->Start();
                 if (!routine.IsEmpty()) {
@@ -354,10 +378,10 @@ void Engine::Step(double deltaSeconds) {
                 }
             });
         }
-        if (!waiting.empty()) {
-            waiting.insert(waiting.end(), impl->pendingStart.begin(), impl->pendingStart.end());
-            impl->pendingStart = std::move(waiting);
-        }
+        // Those added during the step follow the waiting ones, for the next frame.
+        pending.erase(pending.begin() + static_cast<std::ptrdiff_t>(kept),
+                      pending.begin() + static_cast<std::ptrdiff_t>(n));
+        impl->waitingStart = kept;
     }
 
     // 6. Update.
@@ -380,9 +404,8 @@ void Engine::Step(double deltaSeconds) {
     impl->frameCallbacks.Run("frame callback");
 
     // 8. Main-thread timers due on the scaled clock, scheduled in an earlier frame.
-    {
+    if (const double now = clock.Time(); impl->nextDue.load() <= now) {
         std::vector<std::uint64_t> due;
-        const double now = clock.Time();
         {
             std::lock_guard lock(impl->timerMutex);
             for (auto it = impl->timers.begin(); it != impl->timers.end() && it->first.first <= now; ++it) {
@@ -403,6 +426,7 @@ void Engine::Step(double deltaSeconds) {
                 fn = std::move(it->second.Fn);
                 impl->timers.erase(it);
                 impl->timerKeys.erase(key);
+                impl->NoteTimers();
             }
             Guarded("main-thread timer", fn);
         }
@@ -531,6 +555,7 @@ void Engine::Post(std::function<void()> fn) {
     }
     std::lock_guard lock(impl->postMutex);
     impl->posted.push_back(std::move(fn));
+    impl->hasPosted.store(true, std::memory_order_release);
 }
 
 void Engine::PostNativeMessage(std::string objectName, std::string operation, std::string argument) {
@@ -589,6 +614,7 @@ TimerId Engine::ScheduleOnMainThread(double delaySeconds, std::function<void()> 
     auto key = std::make_pair(due, id.Value);
     impl->timers.emplace(key, Timer{id, frame, std::move(fn)});
     impl->timerKeys.emplace(id.Value, key);
+    impl->NoteTimers();
     return id;
 }
 
@@ -604,6 +630,7 @@ void Engine::CancelTimer(TimerId id) {
         dropped = std::move(it->second.Fn);
         impl->timers.erase(it);
         impl->timerKeys.erase(key);
+        impl->NoteTimers();
     }
     // The callable is released outside the lock: its captures may cancel other timers.
 }
@@ -751,6 +778,10 @@ void EngineInternals::Retire(Engine& engine, std::unique_ptr<Component> componen
     }
     component->destroying = true;
     engine.impl->graveyard.push_back(std::move(component));
+}
+
+void EngineInternals::NoteActivated(Engine& engine) {
+    engine.impl->recheckWaiting = true;
 }
 
 void EngineInternals::QueueDestroy(Engine& engine, SceneObject& object) {

@@ -30,6 +30,8 @@ public:
     // has not had it.
     static void RunPendingCreates(Engine& engine, SceneObject& object);
     static void Retire(Engine& engine, std::unique_ptr<Component> component);
+    // An object became active in the hierarchy: components waiting for that get looked at again.
+    static void NoteActivated(Engine& engine);
 
     static void QueueDestroy(Engine& engine, SceneObject& object);
     static void QueueDestroy(Engine& engine, Component& component);

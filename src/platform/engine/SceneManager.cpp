@@ -396,6 +396,9 @@ void SceneManager::AddSceneSource(std::string name, std::string json) {
 }
 
 void SceneManager::ProcessLoads(long long frame) {
+    if (impl->pending.empty()) {
+        return;
+    }
     std::vector<PendingLoad> ready;
     std::vector<PendingLoad> later;
     for (auto& p : impl->pending) {

@@ -61,6 +61,9 @@ void SceneObject::UpdateActiveInHierarchy(bool parentActive,
                                           std::vector<std::pair<Ref<Component>, bool>>* changes) {
     bool was = activeInHierarchy;
     activeInHierarchy = parentActive && activeSelf;
+    if (!was && activeInHierarchy) {
+        EngineInternals::NoteActivated(*engine);
+    }
     for (auto& component : components) {
         component->ownerActive = activeInHierarchy;
         if (changes && was != activeInHierarchy && component->created && !component->failed) {

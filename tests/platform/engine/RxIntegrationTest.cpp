@@ -64,6 +64,25 @@ TEST_F(EngineFixture, ScheduledWorkRunsOnTheFirstLaterFrameAtOrAfterItsDueTime) 
     }
 }
 
+TEST_F(EngineFixture, TimersFireByDueTimeWhateverOrderTheyAreScheduledAndCancelledIn) {
+    Fired late;
+    Fired early;
+    Fired cancelled;
+    Fired afterCancel;
+    engine.ScheduleOnMainThread(1.0, late.At());
+    engine.CancelTimer(engine.ScheduleOnMainThread(0.1, cancelled.At()));
+    engine.ScheduleOnMainThread(0.25, early.At()); // earlier than everything scheduled before it
+    engine.ScheduleOnMainThread(0.5, afterCancel.At());
+    for (int frame = 0; frame < 5; ++frame) {
+        engine.Step(0.25);
+    }
+    EXPECT_EQ(early.frames, (std::vector<long long>{1}));
+    EXPECT_EQ(afterCancel.frames, (std::vector<long long>{2}));
+    EXPECT_EQ(late.frames, (std::vector<long long>{4}));
+    EXPECT_TRUE(cancelled.frames.empty());
+    EXPECT_EQ(engine.PendingTimerCount(), 0u);
+}
+
 TEST_F(EngineFixture, ZeroDelayScheduledDuringAFrameFiresOnTheNextFrame) {
     auto scheduler = Rx::Scheduler::MainThread();
     Fired fromUpdate;

@@ -3,6 +3,8 @@
 #include "platform/engine/Scene.h"
 #include "platform/engine/Transform.h"
 
+#include <functional>
+
 using namespace EngineTest;
 
 namespace {
@@ -86,6 +88,68 @@ TEST_F(EngineFixture, InactiveObjectsWaitForActivationAndSkipUpdates) {
     parent->SetActive(true);
     engine.Step(0.1);
     EXPECT_EQ(hooks->updates, 2);
+}
+
+namespace {
+// Runs fn in its Start (to activate another object from inside the Start step).
+class StartAction : public Component {
+public:
+    std::function<void()> fn;
+    Routine Start() override {
+        fn();
+        return {};
+    }
+};
+} // namespace
+
+TEST_F(EngineFixture, AComponentHiddenBeforeItsStartStartsOnceActivatedWhicheverWay) {
+    enum class Route { Itself, Parent, NewParent, AnotherStart };
+    for (Route route : {Route::Itself, Route::Parent, Route::NewParent, Route::AnotherStart}) {
+        SCOPED_TRACE(static_cast<int>(route));
+        Trace().clear();
+        auto hiddenParent = engine.CreateObject("hiddenParent");
+        auto activeParent = engine.CreateObject("activeParent");
+        auto object = engine.CreateObject("waiter");
+        object->SetParent(hiddenParent);
+        object->AddComponent<Hooks>(); // created now, Start due next frame
+        if (route == Route::Itself) {
+            object->SetParent(activeParent);
+            object->SetActive(false);
+        } else {
+            hiddenParent->SetActive(false);
+        }
+        for (int i = 0; i < 3; ++i) {
+            engine.Step(0.1);
+        }
+        EXPECT_EQ(Trace(), (std::vector<std::string>{"waiter.create"}));
+
+        auto later = engine.CreateObject("later");
+        switch (route) {
+        case Route::Itself:
+            object->SetActive(true);
+            break;
+        case Route::Parent:
+            hiddenParent->SetActive(true);
+            break;
+        case Route::NewParent:
+            object->SetParent(activeParent);
+            break;
+        case Route::AnotherStart:
+            later->AddComponent<StartAction>()->fn = [&] { hiddenParent->SetActive(true); };
+            engine.Step(0.1); // the activation happens after the waiter was passed over
+            break;
+        }
+        later->AddComponent<Hooks>();
+        engine.Step(0.1);
+        EXPECT_EQ(Trace(),
+                  (std::vector<std::string>{"waiter.create", "later.create", "waiter.start", "later.start"}))
+            << "the waiter starts, and before components created after it";
+
+        for (auto& o : {hiddenParent, activeParent, later}) {
+            o->Destroy();
+        }
+        engine.Step(0.1);
+    }
 }
 
 TEST_F(EngineFixture, FindFirstActiveComponentSearchesActiveObjectsOfLoadedScenesInOrder) {

@@ -18,6 +18,7 @@ VoiceId NullAudioOutput::Start(const VoiceSettings& settings) {
     voice.Loop = settings.Loop;
     voice.Playing = true;
     voice.Order = voices.size();
+    live.push_back(voices.size());
     voices.push_back(std::move(voice));
     return voices.back().Id;
 }
@@ -78,22 +79,27 @@ void NullAudioOutput::Update(float deltaSeconds) {
     if (paused || !(deltaSeconds > 0.0f)) {
         return;
     }
-    for (Voice& voice : voices) {
-        if (!voice.Playing || !(voice.Pitch > 0.0f)) {
-            continue;
+    std::erase_if(live, [this, deltaSeconds](std::size_t index) {
+        Voice& voice = voices[index];
+        if (!voice.Playing) {
+            return true;
+        }
+        if (!(voice.Pitch > 0.0f)) {
+            return false;
         }
         const float length = voice.Clip->Length();
         voice.Position += deltaSeconds * voice.Pitch;
         if (voice.Position < length) {
-            continue;
+            return false;
         }
         if (voice.Loop && length > 0.0f) {
             voice.Position = std::fmod(voice.Position, length);
-        } else {
-            voice.Playing = false;
-            voice.Position = 0.0f;
+            return false;
         }
-    }
+        voice.Playing = false;
+        voice.Position = 0.0f;
+        return true;
+    });
 }
 
 std::vector<NullAudioOutput::Voice> NullAudioOutput::PlayingVoices() const {

@@ -45,12 +45,18 @@ public:
     // Voices started with the given clip name, in start order.
     std::vector<Voice> VoicesOf(const std::string& clipName) const;
     bool Paused() const { return paused; }
-    void Clear() { voices.clear(); }
+    void Clear() {
+        voices.clear();
+        live.clear();
+    }
 
 private:
     Voice* FindPlaying(VoiceId voice);
 
     std::vector<Voice> voices;
+    // Indices into `voices` of those that may still play, so Update does not walk the whole
+    // history; ended voices leave it on the next Update.
+    std::vector<std::size_t> live;
     VoiceId nextId = 1;
     bool paused = false;
 };

@@ -75,3 +75,24 @@ TEST(NullAudioOutput, IgnoresCallsOnUnknownOrEndedVoices) {
     EXPECT_FLOAT_EQ(out.Find(voice)->Pitch, 1.0f);
     EXPECT_FALSE(out.IsPlaying(999));
 }
+
+TEST(NullAudioOutput, ClearStartsAFreshRecordAndAHeldVoiceMovesOnOnceItsPitchIsRaised) {
+    NullAudioOutput out;
+    const VoiceId cleared = out.Start({OneSecond(), 1.0f, 1.0f, false});
+    out.Clear();
+    const VoiceId fresh = out.Start({OneSecond(), 1.0f, 1.0f, false});
+    out.Update(0.6f);
+    EXPECT_FLOAT_EQ(out.Position(fresh), 0.6f) << "advanced once per update, whatever was cleared";
+    EXPECT_FALSE(out.IsPlaying(cleared));
+    EXPECT_EQ(out.StartedCount(), 1u);
+
+    for (int i = 0; i < 3; ++i) {
+        out.Stop(out.Start({OneSecond(), 1.0f, 1.0f, false})); // ended history before the live ones
+    }
+    const VoiceId held = out.Start({OneSecond(), 1.0f, 0.0f, false});
+    out.Update(0.5f);
+    out.SetPitch(held, 1.0f);
+    out.Update(0.25f);
+    EXPECT_FLOAT_EQ(out.Position(held), 0.25f) << "a voice held at pitch 0 is still advanced later";
+    EXPECT_EQ(out.PlayingCount(), 1u);
+}
