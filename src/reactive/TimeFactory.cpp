@@ -9,7 +9,7 @@ using Platform::Rx::Observable;
 
 namespace {
 auto Deltas() {
-    return Platform::Runtime::Frames::EveryUpdate().Select(
+    return Platform::Runtime::Frames::EveryUpdateTyped().Select(
         [](const auto&) { return Platform::Runtime::Time::DeltaTime(); });
 }
 } // namespace

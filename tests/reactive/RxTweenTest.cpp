@@ -3,8 +3,11 @@
 #include "ReactiveTestSupport.h"
 
 #include <cmath>
+#include <functional>
 #include <gtest/gtest.h>
 #include <stdexcept>
+#include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -131,6 +134,79 @@ TEST_F(RxTweenTest, DisposalStopsThePerFrameWork) {
     EXPECT_EQ(easingCalls, 1);
     EXPECT_EQ(r->values.size(), 1u);
     EXPECT_EQ(r->completions, 0);
+}
+
+TEST_F(RxTweenTest, ThrowingEasingFailsTheTweenOnceAndStopsItsFrames) {
+    int easingCalls = 0;
+    auto r = Record(RxTween::Make(0.0f, 1.0f, 1.0f, [&easingCalls](float p) {
+        if (++easingCalls == 2) {
+            throw std::runtime_error("bad curve");
+        }
+        return p;
+    }));
+    Step(0.25, 5);
+    EXPECT_EQ(easingCalls, 2);
+    EXPECT_EQ(r->values, (std::vector<float>{0.25f}));
+    EXPECT_EQ(r->errors, 1);
+    EXPECT_EQ(r->completions, 0);
+}
+
+TEST_F(RxTweenTest, FinalElementIsDeliveredOnceEvenWhenItsHandlerThrows) {
+    std::vector<float> seen;
+    auto subscription = RxTween::Make(0.0f, 1.0f, 0.5f, Easings::Linear).Subscribe([&seen](float v) {
+        seen.push_back(v);
+        if (v == 1.0f) {
+            throw std::runtime_error("handler failed");
+        }
+    });
+    Step(0.25, 6); // the throw is logged by the frame and the frame goes on
+    subscription.Dispose();
+    EXPECT_EQ(seen, (std::vector<float>{0.5f, 1.0f}));
+}
+
+TEST_F(RxTweenTest, DisposingDuringDeliveryStopsTweensAtOnceAndOthersKeepTheirOrder) {
+    std::vector<std::string> events;
+    std::vector<Platform::Rx::Disposable> subscriptions(4);
+    auto follow = [&](const char* name, float duration, std::function<void()> onValue = {}) {
+        return RxTween::Make(0.0f, 1.0f, duration, Easings::Linear)
+            .Subscribe(
+                [&events, name, onValue](float v) {
+                    events.push_back(std::string(name) + "=" + std::to_string(v).substr(0, 4));
+                    if (onValue) {
+                        onValue();
+                    }
+                },
+                [&events, name] { events.push_back(std::string(name) + " done"); });
+    };
+    // "a" disposes itself and the later "c" while its own element is delivered.
+    subscriptions[0] = follow("a", 1.0f, [&] {
+        subscriptions[0].Dispose();
+        subscriptions[2].Dispose();
+    });
+    subscriptions[1] = follow("b", 0.5f);
+    subscriptions[2] = follow("c", 0.5f);
+    subscriptions[3] = follow("d", 0.5f);
+    Step(0.5, 2);
+    EXPECT_EQ(events, (std::vector<std::string>{"a=0.50", "b=1.00", "b done", "d=1.00", "d done"}));
+}
+
+TEST_F(RxTweenTest, DisposingFromAnotherThreadStopsDeliveryAndLeavesTheFramesRunning) {
+    auto r = Record(RxTween::Make(0.0f, 1.0f, 10.0f, Easings::Linear));
+    auto later = Record(RxTween::Make(0.0f, 1.0f, 10.0f, Easings::Linear));
+    Step(1.0);
+    std::thread([&] { r->subscription.Dispose(); }).join();
+    Step(1.0, 3); // the removal itself reaches the engine as posted work
+    EXPECT_EQ(r->values, (std::vector<float>{0.1f}));
+    EXPECT_EQ(later->values.size(), 4u);
+    EXPECT_EQ(r->errors + r->completions, 0);
+}
+
+TEST(RxTweenWithoutEngine, FailsTheSubscriptionInsteadOfRunning) {
+    auto r = ReactiveTest::Record(RxTween::Make(0.0f, 1.0f, 1.0f, Easings::Linear));
+    EXPECT_EQ(r->errors, 1);
+    EXPECT_TRUE(r->values.empty());
+    // Without an error handler the failure ends the stream quietly, as for any created stream.
+    EXPECT_NO_THROW(RxTween::Make(0.0f, 1.0f, 1.0f, Easings::Linear).Subscribe([](float) {}));
 }
 
 TEST_F(RxTweenTest, MissingEasingIsRefusedAtTheCall) {
