@@ -1,26 +1,17 @@
-// Whole-game costs against their baselines from the same run:
-// - a frame of the game scene during play (music, two held loops, the countdown tween) against
-//   an empty Step;
-// - a stored-preference write (atomic and durable: temp file, fsync, rename) against a plain,
-//   unsynchronised write of a file of the same size;
-// - an analytics event appended as a JSON line against an fwrite of the same line.
+// A frame of the game scene during play (music, two held loops, the countdown tween) against an
+// empty Step from the same run. Storage costs (prefs, analytics) are in bench/storage.
 
 #include "app/GameProbe.h"
 #include "app/PlayerRuntime.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
-#include "platform/engine/Prefs.h"
-#include "platform/sdk/AnalyticsOptions.h"
-#include "platform/sdk/ProductAnalytics.h"
 #include "soundboard/GameServices.h"
+#include "support/TempDir.h"
 
 #include <benchmark/benchmark.h>
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <memory>
-#include <sstream>
 #include <stdexcept>
 #include <string>
 
@@ -34,28 +25,9 @@ namespace {
 
 constexpr double Frame = 1.0 / 60.0;
 
-class TempDir {
-public:
-    TempDir() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "zimble-bench-XXXXXX").string();
-        if (mkdtemp(pattern.data()) == nullptr) {
-            throw std::runtime_error("mkdtemp failed");
-        }
-        path = pattern;
-    }
-    ~TempDir() {
-        std::error_code ignored;
-        std::filesystem::remove_all(path, ignored);
-    }
-    const std::filesystem::path& Path() const { return path; }
-
-private:
-    std::filesystem::path path;
-};
-
 // The game boots once per process, so one game stays up for every run of the game benchmark.
 struct PlayingGame {
-    TempDir data;
+    TestSupport::TempDir data{"zimble-bench"};
     std::unique_ptr<PlayerRuntime> runtime;
     std::unique_ptr<GameProbe> probe;
 };
@@ -133,91 +105,6 @@ void BM_GameFrame(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_GameFrame);
-
-void BM_PrefsWrite(benchmark::State& state) {
-    TempDir dir;
-    FilePrefsStore store(dir.Path() / "prefs.json");
-    // About what the game keeps: a session count, rate-us state, a few settings.
-    store.Set("sc", 1);
-    store.Set("rate_us_state", 0);
-    store.Set("music_volume", 0.8f);
-    store.Set("device", std::string("0123456789abcdef0123456789abcdef"));
-    int i = 0;
-    for (auto _ : state) {
-        store.Set("sc", ++i);
-    }
-}
-BENCHMARK(BM_PrefsWrite);
-
-void BM_PrefsWrite_Baseline(benchmark::State& state) {
-    TempDir dir;
-    const auto reference = dir.Path() / "reference.json";
-    {
-        FilePrefsStore store(reference);
-        store.Set("sc", 100000);
-        store.Set("rate_us_state", 0);
-        store.Set("music_volume", 0.8f);
-        store.Set("device", std::string("0123456789abcdef0123456789abcdef"));
-    }
-    std::stringstream text;
-    text << std::ifstream(reference).rdbuf();
-    const std::string bytes = text.str();
-    const auto path = dir.Path() / "plain.json";
-    for (auto _ : state) {
-        std::FILE* file = std::fopen(path.c_str(), "wb");
-        std::fwrite(bytes.data(), 1, bytes.size(), file);
-        std::fclose(file);
-    }
-}
-BENCHMARK(BM_PrefsWrite_Baseline);
-
-Platform::Sdk::Properties EventProperties() {
-    Platform::Sdk::Properties properties;
-    properties.Set("sound_id", std::string("boing"));
-    properties.Set("volume", 0.8f);
-    properties.Set("pitch", 1.25f);
-    properties.Set("count", 3);
-    return properties;
-}
-
-Platform::Sdk::AnalyticsOptions Options(const std::filesystem::path& dir) {
-    Platform::Sdk::AnalyticsOptions options;
-    options.Directory = dir;
-    options.GameClock = [] { return 12.5; };
-    return options;
-}
-
-void BM_AnalyticsAppend(benchmark::State& state) {
-    TempDir dir;
-    Platform::Sdk::ProductAnalytics analytics(Options(dir.Path()));
-    analytics.Initialize("bench-key");
-    analytics.SetUserId("0123456789abcdef0123456789abcdef");
-    const auto properties = EventProperties();
-    for (auto _ : state) {
-        analytics.LogEvent("Soundboard_PlaySound", properties);
-    }
-}
-BENCHMARK(BM_AnalyticsAppend);
-
-void BM_AnalyticsAppend_Baseline(benchmark::State& state) {
-    TempDir dir;
-    std::string line;
-    {
-        Platform::Sdk::ProductAnalytics analytics(Options(dir.Path()));
-        analytics.Initialize("bench-key");
-        analytics.SetUserId("0123456789abcdef0123456789abcdef");
-        analytics.LogEvent("Soundboard_PlaySound", EventProperties());
-        std::ifstream in(analytics.FilePath());
-        std::getline(in, line);
-        line += '\n';
-    }
-    std::FILE* file = std::fopen((dir.Path() / "plain.jsonl").c_str(), "ab");
-    for (auto _ : state) {
-        std::fwrite(line.data(), 1, line.size(), file);
-    }
-    std::fclose(file);
-}
-BENCHMARK(BM_AnalyticsAppend_Baseline);
 
 } // namespace
 

@@ -169,14 +169,19 @@ void FilePrefsStore::Load() {
 
 bool FilePrefsStore::WriteLocked() {
     const std::string data = Serialize(values);
-    std::error_code ec;
-    auto dir = path.parent_path();
-    if (!dir.empty()) {
-        std::filesystem::create_directories(dir, ec);
-    }
+    const auto dir = path.parent_path();
     auto temp = path;
     temp += ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(tempCounter.fetch_add(1));
-    int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    const auto openTemp = [&temp] {
+        return ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    };
+    int fd = openTemp();
+    // The folder is made only when it is missing, not looked up on every write.
+    if (fd < 0 && errno == ENOENT && !dir.empty()) {
+        std::error_code ec;
+        std::filesystem::create_directories(dir, ec);
+        fd = openTemp();
+    }
     if (fd < 0) {
         Log::Error("Prefs: can't write '" + temp.string() + "': " + std::strerror(errno));
         return false;

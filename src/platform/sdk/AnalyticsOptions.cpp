@@ -11,19 +11,16 @@ double EngineGameClock() {
 
 namespace Detail {
 
-std::string BeginEventLine(const AnalyticsOptions& options, std::string_view eventName,
-                           std::string_view properties) {
+void AppendEventHead(std::string& line, const AnalyticsOptions& options, std::string_view eventName) {
     const auto now = options.WallClock ? options.WallClock() : std::chrono::system_clock::now();
     const double clock = options.GameClock ? options.GameClock() : EngineGameClock();
-    std::string line = "{\"time\": ";
-    line += Json::Quote(Json::UtcTimestamp(now));
-    line += ", \"clock\": ";
-    line += Json::Number(clock);
+    line += "{\"time\": \"";
+    Json::AppendUtcTimestamp(line, now);
+    line += "\", \"clock\": ";
+    Json::AppendNumber(line, clock);
     line += ", \"event\": ";
-    line += Json::Quote(eventName);
+    Json::AppendQuoted(line, eventName);
     line += ", \"properties\": ";
-    line += properties;
-    return line;
 }
 
 } // namespace Detail

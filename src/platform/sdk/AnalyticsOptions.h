@@ -27,9 +27,9 @@ namespace Platform::Sdk {
 double EngineGameClock();
 
 namespace Detail {
-// The start of every event line: {"time": ..., "clock": ..., "event": ..., "properties": ...
-std::string BeginEventLine(const AnalyticsOptions& options, std::string_view eventName,
-                           std::string_view properties);
+// Appends the start of every event line, up to the properties object: {"time": ..., "clock": ...,
+// "event": ..., "properties":
+void AppendEventHead(std::string& line, const AnalyticsOptions& options, std::string_view eventName);
 } // namespace Detail
 
 } // namespace Platform::Sdk

@@ -6,6 +6,9 @@ namespace Platform::Sdk {
 
 namespace {
 
+// A rare huge event should not pin its buffer for the rest of the run.
+constexpr std::size_t MaxKeptLineCapacity = 64 * 1024;
+
 std::mutex& InstanceMutex() {
     static std::mutex mutex;
     return mutex;
@@ -19,6 +22,7 @@ std::shared_ptr<AppAnalytics>& InstanceSlot() {
 } // namespace
 
 AppAnalytics::AppAnalytics(AnalyticsOptions analyticsOptions) : options(std::move(analyticsOptions)) {
+    UpdateLineTail();
     if (!options.Directory.empty()) {
         file = std::make_unique<JsonLinesFile>(options.Directory / std::string(FileName));
         if (!file->IsOpen()) {
@@ -46,6 +50,7 @@ void AppAnalytics::SetInstance(std::shared_ptr<AppAnalytics> instance) {
 void AppAnalytics::SetUserProperty(std::string name, std::string value) {
     std::lock_guard lock(mutex);
     userProperties.Set(std::move(name), std::move(value));
+    UpdateLineTail();
 }
 
 void AppAnalytics::SetCurrentScreen(std::string name, std::string className) {
@@ -53,6 +58,7 @@ void AppAnalytics::SetCurrentScreen(std::string name, std::string className) {
         std::lock_guard lock(mutex);
         screenName = name;
         screenClass = className;
+        UpdateLineTail();
     }
     Write(EventScreenView, {{std::string(ParameterScreenName), std::move(name)},
                             {std::string(ParameterScreenClass), std::move(className)}});
@@ -74,18 +80,28 @@ void AppAnalytics::Write(std::string_view eventName, const std::vector<Parameter
     for (const auto& parameter : parameters) {
         values.Set(parameter.Name, parameter.Value);
     }
-    std::string line;
-    {
-        std::lock_guard lock(mutex);
-        line = Detail::BeginEventLine(options, eventName, Json::Object(values));
-        line += ", \"screen\": " + Json::Quote(screenName);
-        line += ", \"screen_class\": " + Json::Quote(screenClass);
-        if (!userProperties.Empty()) {
-            line += ", \"user_properties\": " + Json::Object(userProperties);
-        }
-        line += '}';
+    std::lock_guard lock(mutex);
+    // Appended under the lock, so one buffer serves every line and lines keep their stamp order.
+    lineBuffer.clear();
+    Detail::AppendEventHead(lineBuffer, options, eventName);
+    Json::AppendObject(lineBuffer, values);
+    lineBuffer += lineTail;
+    file->Append(lineBuffer);
+    if (lineBuffer.capacity() > MaxKeptLineCapacity) {
+        lineBuffer = std::string();
     }
-    file->Append(line);
+}
+
+void AppAnalytics::UpdateLineTail() {
+    lineTail = ", \"screen\": ";
+    Json::AppendQuoted(lineTail, screenName);
+    lineTail += ", \"screen_class\": ";
+    Json::AppendQuoted(lineTail, screenClass);
+    if (!userProperties.Empty()) {
+        lineTail += ", \"user_properties\": ";
+        Json::AppendObject(lineTail, userProperties);
+    }
+    lineTail += '}';
 }
 
 std::string AppAnalytics::CurrentScreen() const {

@@ -52,6 +52,7 @@ public:
 
 private:
     void Write(std::string_view eventName, const std::vector<Parameter>& parameters);
+    void UpdateLineTail();
 
     AnalyticsOptions options;
     std::unique_ptr<JsonLinesFile> file;
@@ -59,6 +60,10 @@ private:
     std::string screenName;
     std::string screenClass;
     Properties userProperties;
+    // What follows the properties in every line; it changes only with the screen or user properties.
+    std::string lineTail;
+    // Reused for every line, under the mutex.
+    std::string lineBuffer;
 };
 
 } // namespace Platform::Sdk

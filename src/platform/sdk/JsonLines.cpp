@@ -6,6 +6,7 @@
 #include <ctime>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 namespace Platform::Sdk {
@@ -46,13 +47,59 @@ std::size_t Utf8SequenceLength(std::string_view text, std::size_t i) {
     return length;
 }
 
+// Bytes copied as they are: printable ASCII other than the quote and the backslash.
+constexpr bool IsPlain(unsigned char c) {
+    return c >= 0x20 && c < 0x7F && c != '"' && c != '\\';
+}
+
+void AppendEscaped(std::string& out, unsigned char c) {
+    switch (c) {
+    case '"':
+        out += "\\\"";
+        break;
+    case '\\':
+        out += "\\\\";
+        break;
+    case '\n':
+        out += "\\n";
+        break;
+    case '\r':
+        out += "\\r";
+        break;
+    case '\t':
+        out += "\\t";
+        break;
+    default: {
+        static const char hex[] = "0123456789abcdef";
+        const char escape[] = {'\\', 'u', '0', '0', hex[c >> 4], hex[c & 0xF]};
+        out.append(escape, sizeof escape);
+    }
+    }
+}
+
+char* TwoDigits(char* at, unsigned value) {
+    at[0] = static_cast<char>('0' + value / 10);
+    at[1] = static_cast<char>('0' + value % 10);
+    return at + 2;
+}
+
 } // namespace
 
-std::string Quote(std::string_view text) {
-    std::string out;
-    out.reserve(text.size() + 2);
+void AppendQuoted(std::string& out, std::string_view text) {
+    out.reserve(out.size() + text.size() + 2);
     out += '"';
-    for (std::size_t i = 0; i < text.size();) {
+    const std::size_t size = text.size();
+    for (std::size_t i = 0; i < size;) {
+        // Most texts are plain names: copy each run of plain bytes in one go.
+        std::size_t end = i;
+        while (end < size && IsPlain(static_cast<unsigned char>(text[end]))) {
+            ++end;
+        }
+        out.append(text.data() + i, end - i);
+        if (end == size) {
+            break;
+        }
+        i = end;
         const unsigned char c = static_cast<unsigned char>(text[i]);
         if (c >= 0x80) {
             const std::size_t length = Utf8SequenceLength(text, i);
@@ -60,94 +107,133 @@ std::string Quote(std::string_view text) {
                 out += "\\ufffd";
                 ++i;
             } else {
-                out.append(text.substr(i, length));
+                out.append(text.data() + i, length);
                 i += length;
             }
-            continue;
+        } else {
+            AppendEscaped(out, c);
+            ++i;
         }
-        switch (c) {
-        case '"':
-            out += "\\\"";
-            break;
-        case '\\':
-            out += "\\\\";
-            break;
-        case '\n':
-            out += "\\n";
-            break;
-        case '\r':
-            out += "\\r";
-            break;
-        case '\t':
-            out += "\\t";
-            break;
-        default:
-            if (c < 0x20 || c == 0x7F) {
-                static const char hex[] = "0123456789abcdef";
-                out += "\\u00";
-                out += hex[c >> 4];
-                out += hex[c & 0xF];
-            } else {
-                out += static_cast<char>(c);
-            }
-        }
-        ++i;
     }
     out += '"';
-    return out;
 }
 
-std::string Number(double value) {
-    return std::isfinite(value) ? ToInvariantText(value) : Quote(ToInvariantText(value));
+void AppendNumber(std::string& out, double value) {
+    if (std::isfinite(value)) {
+        AppendInvariantText(out, value);
+    } else {
+        AppendQuoted(out, ToInvariantText(value));
+    }
 }
 
-std::string Number(float value) {
-    return std::isfinite(value) ? ToInvariantText(value) : Quote(ToInvariantText(value));
+void AppendNumber(std::string& out, float value) {
+    if (std::isfinite(value)) {
+        AppendInvariantText(out, value);
+    } else {
+        AppendQuoted(out, ToInvariantText(value));
+    }
 }
 
-std::string Value(const PropertyValue& value) {
-    return std::visit(
-        [](const auto& item) -> std::string {
+void AppendValue(std::string& out, const PropertyValue& value) {
+    std::visit(
+        [&out](const auto& item) {
             using T = std::decay_t<decltype(item)>;
             if constexpr (std::is_same_v<T, std::string>) {
-                return Quote(item);
+                AppendQuoted(out, item);
             } else if constexpr (std::is_same_v<T, float> || std::is_same_v<T, double>) {
-                return Number(item);
+                AppendNumber(out, item);
             } else {
-                return ToInvariantText(PropertyValue(item));
+                AppendInvariantText(out, PropertyValue(item));
             }
         },
         value);
 }
 
-std::string Object(const Properties& properties) {
-    std::string out = "{";
+void AppendObject(std::string& out, const Properties& properties) {
+    out += '{';
     bool first = true;
     for (const auto& [key, value] : properties) {
         if (!first) {
             out += ", ";
         }
         first = false;
-        out += Quote(key);
+        AppendQuoted(out, key);
         out += ": ";
-        out += Value(value);
+        AppendValue(out, value);
     }
     out += '}';
+}
+
+void AppendUtcTimestamp(std::string& out, std::chrono::system_clock::time_point time) {
+    using namespace std::chrono;
+    const auto sinceEpoch = time.time_since_epoch();
+    const auto day = floor<days>(sinceEpoch);
+    const year_month_day date{sys_days(day)};
+    const int year = static_cast<int>(date.year());
+    // Calendar arithmetic and digit pairs instead of gmtime_r and snprintf, which cost more than the
+    // rest of the line.
+    const auto millisOfDay = duration_cast<milliseconds>(sinceEpoch - day).count();
+    const auto secondOfDay = static_cast<unsigned>(millisOfDay / 1000);
+    const auto millis = static_cast<unsigned>(millisOfDay % 1000);
+    char buffer[40];
+    char* at = buffer;
+    if (year >= 0 && year <= 9999) {
+        at = TwoDigits(at, static_cast<unsigned>(year) / 100);
+        at = TwoDigits(at, static_cast<unsigned>(year) % 100);
+    } else {
+        at += std::snprintf(at, 16, "%04d", year);
+    }
+    *at++ = '-';
+    at = TwoDigits(at, static_cast<unsigned>(date.month()));
+    *at++ = '-';
+    at = TwoDigits(at, static_cast<unsigned>(date.day()));
+    *at++ = 'T';
+    at = TwoDigits(at, secondOfDay / 3600);
+    *at++ = ':';
+    at = TwoDigits(at, secondOfDay / 60 % 60);
+    *at++ = ':';
+    at = TwoDigits(at, secondOfDay % 60);
+    *at++ = '.';
+    *at++ = static_cast<char>('0' + millis / 100);
+    at = TwoDigits(at, millis % 100);
+    *at++ = 'Z';
+    out.append(buffer, static_cast<std::size_t>(at - buffer));
+}
+
+std::string Quote(std::string_view text) {
+    std::string out;
+    AppendQuoted(out, text);
+    return out;
+}
+
+std::string Number(double value) {
+    std::string out;
+    AppendNumber(out, value);
+    return out;
+}
+
+std::string Number(float value) {
+    std::string out;
+    AppendNumber(out, value);
+    return out;
+}
+
+std::string Value(const PropertyValue& value) {
+    std::string out;
+    AppendValue(out, value);
+    return out;
+}
+
+std::string Object(const Properties& properties) {
+    std::string out;
+    AppendObject(out, properties);
     return out;
 }
 
 std::string UtcTimestamp(std::chrono::system_clock::time_point time) {
-    const auto sinceEpoch = time.time_since_epoch();
-    auto seconds = std::chrono::floor<std::chrono::seconds>(sinceEpoch);
-    const auto millis = std::chrono::duration_cast<std::chrono::milliseconds>(sinceEpoch - seconds).count();
-    const std::time_t whole = static_cast<std::time_t>(seconds.count());
-    std::tm parts{};
-    ::gmtime_r(&whole, &parts);
-    char buffer[96];
-    std::snprintf(buffer, sizeof buffer, "%04d-%02d-%02dT%02d:%02d:%02d.%03dZ", parts.tm_year + 1900,
-                  parts.tm_mon + 1, parts.tm_mday, parts.tm_hour, parts.tm_min, parts.tm_sec,
-                  static_cast<int>(millis));
-    return buffer;
+    std::string out;
+    AppendUtcTimestamp(out, time);
+    return out;
 }
 
 } // namespace Json
@@ -203,24 +289,32 @@ void JsonLinesFile::RepairTornTail() {
 }
 
 bool JsonLinesFile::Append(std::string_view line) {
-    std::string record;
-    record.reserve(line.size() + 1);
-    record.append(line);
-    record += '\n';
+    // The line and its newline go out in one writev, without first copying them together.
+    char newline = '\n';
+    iovec parts[2] = {{const_cast<char*>(line.data()), line.size()}, {&newline, 1}};
+    std::size_t next = 0;
     std::lock_guard lock(mutex);
     if (descriptor < 0) {
         return false;
     }
-    std::size_t written = 0;
-    while (written < record.size()) {
-        const ssize_t result = ::write(descriptor, record.data() + written, record.size() - written);
+    while (next < 2) {
+        const ssize_t result = ::writev(descriptor, parts + next, static_cast<int>(2 - next));
         if (result < 0) {
             if (errno == EINTR) {
                 continue;
             }
             return false;
         }
-        written += static_cast<std::size_t>(result);
+        // A short write: go on from the first byte that did not make it.
+        auto written = static_cast<std::size_t>(result);
+        while (next < 2 && written >= parts[next].iov_len) {
+            written -= parts[next].iov_len;
+            ++next;
+        }
+        if (next < 2) {
+            parts[next].iov_base = static_cast<char*>(parts[next].iov_base) + written;
+            parts[next].iov_len -= written;
+        }
     }
     return true;
 }

@@ -23,6 +23,14 @@ std::string Value(const PropertyValue& value);
 std::string Object(const Properties& properties);
 // "2026-12-22T19:30:05.123Z"
 std::string UtcTimestamp(std::chrono::system_clock::time_point time);
+
+// The same texts appended to out, so a whole line is built in one string.
+void AppendQuoted(std::string& out, std::string_view text);
+void AppendNumber(std::string& out, double value);
+void AppendNumber(std::string& out, float value);
+void AppendValue(std::string& out, const PropertyValue& value);
+void AppendObject(std::string& out, const Properties& properties);
+void AppendUtcTimestamp(std::string& out, std::chrono::system_clock::time_point time);
 } // namespace Json
 
 // An append-only JSON Lines file that a kill can tear at most in its last line, and that mends such a
@@ -35,7 +43,7 @@ public:
     JsonLinesFile(const JsonLinesFile&) = delete;
     JsonLinesFile& operator=(const JsonLinesFile&) = delete;
 
-    // Writes the line and its newline with one write call, straight to the file (no user-space buffer).
+    // Writes the line and its newline with one writev call, straight to the file (no user-space buffer).
     bool Append(std::string_view line);
 
     bool IsOpen() const { return descriptor >= 0; }

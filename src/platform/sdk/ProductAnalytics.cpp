@@ -23,6 +23,9 @@ std::string Fingerprint(std::string_view key) {
     return out;
 }
 
+// A rare huge event should not pin its buffer for the rest of the run.
+constexpr std::size_t MaxKeptLineCapacity = 64 * 1024;
+
 std::mutex& InstanceMutex() {
     static std::mutex mutex;
     return mutex;
@@ -36,6 +39,7 @@ std::shared_ptr<ProductAnalytics>& InstanceSlot() {
 } // namespace
 
 ProductAnalytics::ProductAnalytics(AnalyticsOptions analyticsOptions) : options(std::move(analyticsOptions)) {
+    UpdateLineTail();
     if (!options.Directory.empty()) {
         file = std::make_unique<JsonLinesFile>(options.Directory / std::string(FileName));
         if (!file->IsOpen()) {
@@ -72,6 +76,7 @@ void ProductAnalytics::Initialize(std::string_view apiKey) {
         std::lock_guard lock(mutex);
         initialized = true;
         keyFingerprint = fingerprint;
+        UpdateLineTail();
         echo = logging;
     }
     if (apiKey.empty()) {
@@ -84,15 +89,16 @@ void ProductAnalytics::Initialize(std::string_view apiKey) {
 void ProductAnalytics::SetUserId(std::string id) {
     std::lock_guard lock(mutex);
     userId = std::move(id);
+    UpdateLineTail();
 }
 
 void ProductAnalytics::SetUserProperty(std::string property, std::string value) {
     std::lock_guard lock(mutex);
     userProperties.Set(std::move(property), std::move(value));
+    UpdateLineTail();
 }
 
 void ProductAnalytics::LogEvent(std::string_view eventName, const Properties& properties) {
-    std::string line;
     bool echo = false;
     {
         std::lock_guard lock(mutex);
@@ -105,22 +111,46 @@ void ProductAnalytics::LogEvent(std::string_view eventName, const Properties& pr
         }
         echo = logging;
         if (file) {
-            line = Detail::BeginEventLine(options, eventName, Json::Object(properties));
-            line += ", \"user\": " + Json::Quote(userId);
-            line += ", \"key\": " + Json::Quote(keyFingerprint);
-            if (!userProperties.Empty()) {
-                line += ", \"user_properties\": " + Json::Object(userProperties);
+            // Appended under the lock, so one buffer serves every line and lines keep their stamp order.
+            lineBuffer.clear();
+            AppendEventLine(lineBuffer, eventName, properties);
+            file->Append(lineBuffer);
+            if (lineBuffer.capacity() > MaxKeptLineCapacity) {
+                lineBuffer = std::string();
             }
-            line += '}';
         }
-    }
-    if (file) {
-        file->Append(line);
     }
     if (echo) {
         Runtime::Log::Info("Product analytics event " + std::string(eventName) + " " +
                            Json::Object(properties));
     }
+}
+
+std::string ProductAnalytics::EventLine(std::string_view eventName, const Properties& properties) const {
+    std::string line;
+    line.reserve(256); // a typical line, so it is not regrown on the way
+    std::lock_guard lock(mutex);
+    AppendEventLine(line, eventName, properties);
+    return line;
+}
+
+void ProductAnalytics::AppendEventLine(std::string& line, std::string_view eventName,
+                                       const Properties& properties) const {
+    Detail::AppendEventHead(line, options, eventName);
+    Json::AppendObject(line, properties);
+    line += lineTail;
+}
+
+void ProductAnalytics::UpdateLineTail() {
+    lineTail = ", \"user\": ";
+    Json::AppendQuoted(lineTail, userId);
+    lineTail += ", \"key\": ";
+    Json::AppendQuoted(lineTail, keyFingerprint);
+    if (!userProperties.Empty()) {
+        lineTail += ", \"user_properties\": ";
+        Json::AppendObject(lineTail, userProperties);
+    }
+    lineTail += '}';
 }
 
 bool ProductAnalytics::IsInitialized() const {

@@ -32,6 +32,8 @@ public:
     void SetUserId(std::string userId);
     void SetUserProperty(std::string property, std::string value);
     void LogEvent(std::string_view eventName, const Properties& properties);
+    // The line LogEvent would write for this event now, without its newline.
+    std::string EventLine(std::string_view eventName, const Properties& properties) const;
 
     bool IsInitialized() const;
     std::string UserId() const;
@@ -41,6 +43,9 @@ public:
     std::filesystem::path FilePath() const;
 
 private:
+    void AppendEventLine(std::string& line, std::string_view eventName, const Properties& properties) const;
+    void UpdateLineTail();
+
     AnalyticsOptions options;
     std::unique_ptr<JsonLinesFile> file;
     mutable std::mutex mutex;
@@ -50,6 +55,10 @@ private:
     std::string keyFingerprint;
     std::string userId;
     Properties userProperties;
+    // What follows the properties in every line; it changes only with the user, key or user properties.
+    std::string lineTail;
+    // Reused for every line, under the mutex.
+    std::string lineBuffer;
 };
 
 } // namespace Platform::Sdk

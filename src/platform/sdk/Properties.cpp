@@ -9,16 +9,16 @@ namespace Platform::Sdk {
 namespace {
 
 template <class Number>
-std::string ShortestText(Number value) {
+void AppendShortest(std::string& out, Number value) {
     if (std::isnan(value)) {
-        return "NaN";
+        out += "NaN";
+    } else if (std::isinf(value)) {
+        out += value > 0 ? "Infinity" : "-Infinity";
+    } else {
+        char buffer[64];
+        const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+        out.append(buffer, static_cast<std::size_t>(result.ptr - buffer));
     }
-    if (std::isinf(value)) {
-        return value > 0 ? "Infinity" : "-Infinity";
-    }
-    char buffer[64];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
-    return std::string(buffer, result.ptr);
 }
 
 } // namespace
@@ -56,25 +56,48 @@ bool Properties::Remove(std::string_view key) {
 }
 
 std::string ToInvariantText(float value) {
-    return ShortestText(value);
+    std::string out;
+    AppendShortest(out, value);
+    return out;
 }
 
 std::string ToInvariantText(double value) {
-    return ShortestText(value);
+    std::string out;
+    AppendShortest(out, value);
+    return out;
 }
 
 std::string ToInvariantText(const PropertyValue& value) {
-    return std::visit(
-        [](const auto& item) -> std::string {
+    if (const auto* text = std::get_if<std::string>(&value)) {
+        return *text;
+    }
+    std::string out;
+    AppendInvariantText(out, value);
+    return out;
+}
+
+void AppendInvariantText(std::string& out, float value) {
+    AppendShortest(out, value);
+}
+
+void AppendInvariantText(std::string& out, double value) {
+    AppendShortest(out, value);
+}
+
+void AppendInvariantText(std::string& out, const PropertyValue& value) {
+    std::visit(
+        [&out](const auto& item) {
             using T = std::decay_t<decltype(item)>;
             if constexpr (std::is_same_v<T, std::string>) {
-                return item;
+                out += item;
             } else if constexpr (std::is_same_v<T, bool>) {
-                return item ? "true" : "false";
+                out += item ? "true" : "false";
             } else if constexpr (std::is_same_v<T, std::int32_t>) {
-                return std::to_string(item);
+                char buffer[16];
+                const auto result = std::to_chars(buffer, buffer + sizeof buffer, item);
+                out.append(buffer, static_cast<std::size_t>(result.ptr - buffer));
             } else {
-                return ShortestText(item);
+                AppendShortest(out, item);
             }
         },
         value);

@@ -44,5 +44,9 @@ private:
 std::string ToInvariantText(float value);
 std::string ToInvariantText(double value);
 std::string ToInvariantText(const PropertyValue& value);
+// The same texts appended to out, for building longer texts without temporaries.
+void AppendInvariantText(std::string& out, float value);
+void AppendInvariantText(std::string& out, double value);
+void AppendInvariantText(std::string& out, const PropertyValue& value);
 
 } // namespace Platform::Sdk

@@ -102,6 +102,16 @@ TEST_F(PrefsFixture, ACorruptFileIsReportedOnceAndReplacedOnTheNextWrite) {
     }
 }
 
+TEST_F(PrefsFixture, AFolderRemovedWhileRunningIsMadeAgainOnTheNextWrite) {
+    auto path = dir.Path() / "data" / "prefs.json";
+    FilePrefsStore store(path);
+    store.Set("sc", 1);
+    std::filesystem::remove_all(path.parent_path());
+    store.Set("sc", 2);
+    EXPECT_EQ(std::get<int>(*FilePrefsStore(path).Get("sc")), 2);
+    EXPECT_TRUE(log->Entries().empty());
+}
+
 TEST_F(PrefsFixture, AFailedWriteIsLoggedAndKeepsTheValueInMemory) {
     auto blocker = dir.Path() / "file";
     std::ofstream(blocker) << "x";

@@ -64,6 +64,41 @@ TEST(ProductAnalytics, WritesOneJsonLinePerEventWithoutTheKey) {
     EXPECT_TRUE(lines[1]["properties"].is_object() && lines[1]["properties"].empty());
 }
 
+// The parts that stay the same between events are kept ready; a change must still reach the next line.
+TEST(AnalyticsStandIns, LinesFollowStateSetBetweenEvents) {
+    AnalyticsTempDir dir;
+    auto options = OptionsIn(dir.Path());
+    options.WallClock = [] {
+        return std::chrono::system_clock::time_point(std::chrono::milliseconds(1798572605123LL));
+    };
+    const std::string head = R"({"time": "2026-12-29T19:30:05.123Z", "clock": 12.5, "event": )";
+    std::string lastProductLine;
+    std::string fingerprint;
+    {
+        ProductAnalytics product(options);
+        product.Initialize("key");
+        fingerprint = product.KeyFingerprint();
+        product.LogEvent("first", {{"n", std::int32_t{1}}});
+        product.SetUserId("u\"2");
+        product.SetUserProperty("tier", "gold");
+        product.LogEvent("second", {});
+        lastProductLine = product.EventLine("second", {});
+
+        AppAnalytics app(options);
+        app.SetUserProperty("tier", "gold");
+        app.LogEvent("tap", {{"id", "a"}, {"id", "b"}});
+    }
+    const std::string second = head + R"("second", "properties": {}, "user": "u\"2", "key": ")" +
+                               fingerprint + R"(", "user_properties": {"tier": "gold"}})";
+    EXPECT_EQ(ReadAll(dir.Path() / "analytics" / "product.jsonl"),
+              head + R"("first", "properties": {"n": 1}, "user": "", "key": ")" + fingerprint + "\"}\n" +
+                  second + "\n");
+    EXPECT_EQ(lastProductLine, second);
+    EXPECT_EQ(ReadAll(dir.Path() / "analytics" / "app.jsonl"),
+              head + R"("tap", "properties": {"id": "b"}, "screen": "", "screen_class": "", )" +
+                  R"("user_properties": {"tier": "gold"}})" + "\n");
+}
+
 TEST(ProductAnalytics, DropsEventsBeforeInitialisationAndWithoutDirectory) {
     AnalyticsTempDir dir;
     ScopedLogCapture log;

@@ -97,9 +97,41 @@ TEST(JsonText, ObjectKeepsOrderAndNonFiniteNumbersStayValid) {
     EXPECT_TRUE(nlohmann::json::accept(text));
 }
 
+// The exact bytes, since every line already written must keep its form: escapes are lower-case hex,
+// DEL is escaped, each bad byte is its own U+FFFD, and plain runs around escapes stay whole.
+TEST(JsonText, QuoteWritesTheseExactEscapes) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"Soundboard_PlaySound", R"("Soundboard_PlaySound")"},
+        {"a\"b\\c", R"("a\"b\\c")"},
+        {"\n\r\t", R"("\n\r\t")"},
+        {std::string("\0\x1f\x7f", 3), R"("\u0000\u001f\u007f")"},
+        {"run\x01run", R"("run\u0001run")"},
+        {"caf\xc3\xa9!", "\"caf\xc3\xa9!\""},
+        {"x\xff\xfey", R"("x\ufffd\ufffdy")"},
+        {"\xc3", R"("\ufffd")"},
+    };
+    for (const auto& [text, quoted] : cases) {
+        EXPECT_EQ(Json::Quote(text), quoted) << text;
+    }
+}
+
 TEST(JsonText, UtcTimestampIsIso8601WithMilliseconds) {
-    const auto time = std::chrono::system_clock::time_point(std::chrono::milliseconds(1798572605123LL));
-    EXPECT_EQ(Json::UtcTimestamp(time), "2026-12-29T19:30:05.123Z");
+    const std::pair<long long, std::string> cases[] = {
+        {1798572605123LL, "2026-12-29T19:30:05.123Z"},
+        {0, "1970-01-01T00:00:00.000Z"},
+        {-1, "1969-12-31T23:59:59.999Z"},
+        {-2208988800000LL, "1900-01-01T00:00:00.000Z"},
+        {951782400005LL, "2000-02-29T00:00:00.005Z"},
+        {1709208000123LL, "2024-02-29T12:00:00.123Z"},
+        {4107542399999LL, "2100-02-28T23:59:59.999Z"},
+    };
+    for (const auto& [millis, text] : cases) {
+        const auto time = std::chrono::system_clock::time_point(std::chrono::milliseconds(millis));
+        EXPECT_EQ(Json::UtcTimestamp(time), text) << millis;
+    }
+    // Sub-millisecond parts are cut, not rounded.
+    const auto late = std::chrono::system_clock::time_point(std::chrono::microseconds(1999));
+    EXPECT_EQ(Json::UtcTimestamp(late), "1970-01-01T00:00:00.001Z");
 }
 
 } // namespace

@@ -1,0 +1,190 @@
+// What durable storage costs against its baselines from the same run:
+// - a stored-preference write (atomic and durable: temp file, fsync, rename, folder fsync)
+//   against a plain, unsynchronised write of a file of the same size;
+// - an analytics event appended as a JSON line against one write(2) of the same finished line
+//   on an O_APPEND descriptor, which is what keeps a line whole through a SIGKILL;
+// - formatting one event line (no I/O) against snprintf and string appends building the same line.
+
+#include "platform/engine/Log.h"
+#include "platform/engine/Prefs.h"
+#include "platform/sdk/AnalyticsOptions.h"
+#include "platform/sdk/ProductAnalytics.h"
+#include "support/TempDir.h"
+
+#include <benchmark/benchmark.h>
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <ctime>
+#include <fcntl.h>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <unistd.h>
+
+using Platform::Runtime::FilePrefsStore;
+using TestSupport::TempDir;
+namespace Sdk = Platform::Sdk;
+
+namespace {
+
+void BM_PrefsWrite(benchmark::State& state) {
+    TempDir dir("zimble-bench");
+    FilePrefsStore store(dir.Path() / "prefs.json");
+    // About what the game keeps: a session count, rate-us state, a few settings.
+    store.Set("sc", 1);
+    store.Set("rate_us_state", 0);
+    store.Set("music_volume", 0.8f);
+    store.Set("device", std::string("0123456789abcdef0123456789abcdef"));
+    int i = 0;
+    for (auto _ : state) {
+        store.Set("sc", ++i);
+    }
+}
+BENCHMARK(BM_PrefsWrite);
+
+void BM_PrefsWrite_Baseline(benchmark::State& state) {
+    TempDir dir("zimble-bench");
+    const auto reference = dir.Path() / "reference.json";
+    {
+        FilePrefsStore store(reference);
+        store.Set("sc", 100000);
+        store.Set("rate_us_state", 0);
+        store.Set("music_volume", 0.8f);
+        store.Set("device", std::string("0123456789abcdef0123456789abcdef"));
+    }
+    std::stringstream text;
+    text << std::ifstream(reference).rdbuf();
+    const std::string bytes = text.str();
+    const auto path = dir.Path() / "plain.json";
+    for (auto _ : state) {
+        std::FILE* file = std::fopen(path.c_str(), "wb");
+        std::fwrite(bytes.data(), 1, bytes.size(), file);
+        std::fclose(file);
+    }
+}
+BENCHMARK(BM_PrefsWrite_Baseline);
+
+constexpr std::string_view EventName = "Soundboard_PlaySound";
+constexpr std::string_view UserId = "0123456789abcdef0123456789abcdef";
+constexpr double GameClock = 12.5;
+
+Sdk::Properties EventProperties() {
+    Sdk::Properties properties;
+    properties.Set("sound_id", std::string("boing"));
+    properties.Set("volume", 0.8f);
+    properties.Set("pitch", 1.25f);
+    properties.Set("count", 3);
+    return properties;
+}
+
+Sdk::AnalyticsOptions Options(const std::filesystem::path& dir) {
+    Sdk::AnalyticsOptions options;
+    options.Directory = dir;
+    options.GameClock = [] { return GameClock; };
+    return options;
+}
+
+void Prepare(Sdk::ProductAnalytics& analytics) {
+    analytics.Initialize("bench-key");
+    analytics.SetUserId(std::string(UserId));
+}
+
+void BM_AnalyticsAppend(benchmark::State& state) {
+    TempDir dir("zimble-bench");
+    Sdk::ProductAnalytics analytics(Options(dir.Path()));
+    Prepare(analytics);
+    const auto properties = EventProperties();
+    for (auto _ : state) {
+        analytics.LogEvent(EventName, properties);
+    }
+}
+BENCHMARK(BM_AnalyticsAppend);
+
+void BM_AnalyticsAppend_Baseline(benchmark::State& state) {
+    TempDir dir("zimble-bench");
+    std::string line;
+    {
+        Sdk::ProductAnalytics analytics(Options(dir.Path()));
+        Prepare(analytics);
+        analytics.LogEvent(EventName, EventProperties());
+        std::ifstream in(analytics.FilePath());
+        std::getline(in, line);
+        line += '\n';
+    }
+    const int descriptor =
+        ::open((dir.Path() / "plain.jsonl").c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+    for (auto _ : state) {
+        if (::write(descriptor, line.data(), line.size()) != static_cast<ssize_t>(line.size())) {
+            state.SkipWithError("write failed");
+            break;
+        }
+    }
+    ::close(descriptor);
+}
+BENCHMARK(BM_AnalyticsAppend_Baseline);
+
+// The product line of the bench event, built by hand: its texts need no escaping.
+std::string PlainLine(std::chrono::system_clock::time_point now, double clock, std::string_view fingerprint) {
+    const auto sinceEpoch = now.time_since_epoch();
+    const auto seconds = std::chrono::floor<std::chrono::seconds>(sinceEpoch);
+    const auto millis = std::chrono::duration_cast<std::chrono::milliseconds>(sinceEpoch - seconds).count();
+    const std::time_t whole = static_cast<std::time_t>(seconds.count());
+    std::tm parts{};
+    ::gmtime_r(&whole, &parts);
+    char head[160];
+    const int length = std::snprintf(
+        head, sizeof head, "{\"time\": \"%04d-%02d-%02dT%02d:%02d:%02d.%03dZ\", \"clock\": %g, \"event\": \"",
+        parts.tm_year + 1900, parts.tm_mon + 1, parts.tm_mday, parts.tm_hour, parts.tm_min, parts.tm_sec,
+        static_cast<int>(millis), clock);
+    std::string line(head, static_cast<std::size_t>(length));
+    line += EventName;
+    line += "\", \"properties\": {\"sound_id\": \"boing\", \"volume\": 0.8, \"pitch\": 1.25, \"count\": 3}";
+    line += ", \"user\": \"";
+    line += UserId;
+    line += "\", \"key\": \"";
+    line += fingerprint;
+    line += "\"}";
+    return line;
+}
+
+void BM_AnalyticsLine(benchmark::State& state) {
+    Sdk::ProductAnalytics analytics(Options({}));
+    Prepare(analytics);
+    const auto properties = EventProperties();
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(analytics.EventLine(EventName, properties));
+    }
+}
+BENCHMARK(BM_AnalyticsLine);
+
+void BM_AnalyticsLine_Baseline(benchmark::State& state) {
+    // Same bytes as ours, or the comparison means nothing.
+    const auto fixed = std::chrono::system_clock::time_point(std::chrono::milliseconds(1798572605123LL));
+    auto options = Options({});
+    options.WallClock = [fixed] { return fixed; };
+    Sdk::ProductAnalytics analytics(options);
+    Prepare(analytics);
+    const std::string fingerprint = analytics.KeyFingerprint();
+    if (analytics.EventLine(EventName, EventProperties()) != PlainLine(fixed, GameClock, fingerprint)) {
+        state.SkipWithError("the hand-built line differs from the analytics line");
+        return;
+    }
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(PlainLine(std::chrono::system_clock::now(), GameClock, fingerprint));
+    }
+}
+BENCHMARK(BM_AnalyticsLine_Baseline);
+
+} // namespace
+
+int main(int argc, char** argv) {
+    Platform::Runtime::Log::SetSinks({});
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
+        return 1;
+    }
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
