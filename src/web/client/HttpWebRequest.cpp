@@ -27,6 +27,12 @@ const std::string& LoggedValue(const std::string& name, const std::string& value
     return IsCredentialHeader(name) ? mask : value;
 }
 
+// It writes nothing and holds nothing, so every request without a logger can share one.
+const std::shared_ptr<Loggers::ILogger>& NoLogger() {
+    static const std::shared_ptr<Loggers::ILogger> none = std::make_shared<Utilities::EmptyLogger>();
+    return none;
+}
+
 std::string MethodText(const IHttpWebRequest& request) {
     return std::string(Methods::UpperName(request.GetMethod()));
 }
@@ -35,12 +41,12 @@ std::string MethodText(const IHttpWebRequest& request) {
 
 HttpWebRequest::HttpWebRequest(Key, std::string uri, std::shared_ptr<IRequestService> requestService,
                                LoggerPtr logger)
-    : _uri(std::move(uri)), _requestService(std::move(requestService)),
+    : _uri(std::make_shared<std::string>(std::move(uri))), _requestService(std::move(requestService)),
       _queryParams(std::make_shared<Dictionary>()), _headers(std::make_shared<Dictionary>()),
       _pathParams(std::make_shared<Dictionary>()), _requestProxies(std::make_shared<RequestProxyList>()),
-      _logger(logger ? std::move(logger) : std::make_shared<Utilities::EmptyLogger>()) {}
+      _logger(logger ? std::move(logger) : NoLogger()) {}
 
-HttpWebRequest::HttpWebRequest(Key, HttpMethod method, std::string uri, std::shared_ptr<Dictionary> headers,
+HttpWebRequest::HttpWebRequest(Key, HttpMethod method, UriPtr uri, std::shared_ptr<Dictionary> headers,
                                std::shared_ptr<Dictionary> queryParams, std::optional<std::string> body,
                                std::int32_t timeoutSeconds, std::shared_ptr<Dictionary> pathParams,
                                std::shared_ptr<IRequestService> requestService, bool useHttpContinue,
@@ -55,30 +61,32 @@ HttpWebRequest::HttpWebRequest(Key, HttpMethod method, std::string uri, std::sha
 
 IHttpWebRequestPtr HttpWebRequest::Get(std::string uri, std::shared_ptr<IRequestService> requestService,
                                        LoggerPtr logger) {
-    return std::make_shared<HttpWebRequest>(Key{}, std::move(uri), std::move(requestService),
-                                            std::move(logger))
-        ->Method(HttpMethod::Get);
+    return Create(HttpMethod::Get, std::move(uri), std::move(requestService), std::move(logger));
 }
 
 IHttpWebRequestPtr HttpWebRequest::Put(std::string uri, std::shared_ptr<IRequestService> requestService,
                                        LoggerPtr logger) {
-    return std::make_shared<HttpWebRequest>(Key{}, std::move(uri), std::move(requestService),
-                                            std::move(logger))
-        ->Method(HttpMethod::Put);
+    return Create(HttpMethod::Put, std::move(uri), std::move(requestService), std::move(logger));
 }
 
 IHttpWebRequestPtr HttpWebRequest::Delete(std::string uri, std::shared_ptr<IRequestService> requestService,
                                           LoggerPtr logger) {
-    return std::make_shared<HttpWebRequest>(Key{}, std::move(uri), std::move(requestService),
-                                            std::move(logger))
-        ->Method(HttpMethod::Delete);
+    return Create(HttpMethod::Delete, std::move(uri), std::move(requestService), std::move(logger));
 }
 
 IHttpWebRequestPtr HttpWebRequest::Post(std::string uri, std::shared_ptr<IRequestService> requestService,
                                         LoggerPtr logger) {
-    return std::make_shared<HttpWebRequest>(Key{}, std::move(uri), std::move(requestService),
-                                            std::move(logger))
-        ->Method(HttpMethod::Post);
+    return Create(HttpMethod::Post, std::move(uri), std::move(requestService), std::move(logger));
+}
+
+// The same as a new request followed by Method(method), without the intermediate request.
+std::shared_ptr<HttpWebRequest> HttpWebRequest::Create(HttpMethod method, std::string uri,
+                                                       std::shared_ptr<IRequestService> requestService,
+                                                       LoggerPtr logger) {
+    auto request =
+        std::make_shared<HttpWebRequest>(Key{}, std::move(uri), std::move(requestService), std::move(logger));
+    request->_method = method;
+    return request;
 }
 
 std::shared_ptr<HttpWebRequest> HttpWebRequest::With() const {
@@ -89,40 +97,63 @@ std::shared_ptr<HttpWebRequest> HttpWebRequest::With() const {
 
 // ---- URL composition ----
 
-std::string HttpWebRequest::UrlWithParams() const {
-    std::string result = _uri;
-    for (const auto& [key, value] : *_pathParams) {
-        std::string_view name = key;
-        if (!name.empty() && name.front() == ':') {
-            name.remove_prefix(1);
-        }
-        // Encoded, a value cannot add path segments, a query or another placeholder.
-        result =
-            StringExtensions::SafeReplace(result, name, StringExtensions::EscapeUriComponent(value), true);
+std::string HttpWebRequest::ComposeUrl(bool withQuery) const {
+    // Room for the worst case (every byte encoded), so the URL is written without regrowing.
+    std::size_t room = _uri->size();
+    for (const auto& entry : *_pathParams) {
+        room += 3 * entry.second.size();
     }
-    return result;
+    if (withQuery) {
+        for (const auto& [name, value] : *_queryParams) {
+            room += 2 + 3 * (name.size() + value.size());
+        }
+    }
+    std::string url;
+    url.reserve(room);
+    url = *_uri;
+    if (!_pathParams->Empty()) {
+        std::string replaced;
+        replaced.reserve(room);
+        std::string escaped;
+        for (const auto& [key, value] : *_pathParams) {
+            std::string_view name = key;
+            if (!name.empty() && name.front() == ':') {
+                name.remove_prefix(1);
+            }
+            escaped.clear();
+            StringExtensions::AppendEscapedUriComponent(escaped, value);
+            replaced.clear();
+            // Encoded, a value cannot add path segments, a query or another placeholder.
+            StringExtensions::AppendSafeReplace(replaced, url, name, escaped, true);
+            url.swap(replaced);
+        }
+    }
+    if (withQuery) {
+        bool first = true;
+        for (const auto& [name, value] : *_queryParams) {
+            url.push_back(first ? '?' : '&');
+            first = false;
+            StringExtensions::AppendEscapedUriComponent(url, name);
+            url.push_back('=');
+            StringExtensions::AppendEscapedUriComponent(url, value);
+        }
+    }
+    return url;
 }
 
 std::string HttpWebRequest::GetAbsUrl() const {
-    std::string url = UrlWithParams();
-    bool first = true;
-    for (const auto& [name, value] : *_queryParams) {
-        url.push_back(first ? '?' : '&');
-        first = false;
-        StringExtensions::AppendEscapedUriComponent(url, name);
-        url.push_back('=');
-        StringExtensions::AppendEscapedUriComponent(url, value);
-    }
-    return url;
+    return ComposeUrl(true);
 }
 
 // ---- fluent operations ----
 
 IHttpWebRequestPtr HttpWebRequest::Url(std::string uri) {
-    _uri = uri;
-    auto next = With();
-    next->_uri = std::move(uri);
-    return next;
+    if (_uri.use_count() == 1) {
+        *_uri = std::move(uri); // in place: what GetRawUrl() handed out stays valid
+    } else {
+        _uri = std::make_shared<std::string>(std::move(uri));
+    }
+    return With();
 }
 
 IHttpWebRequestPtr HttpWebRequest::Method(HttpMethod method) {
@@ -138,17 +169,17 @@ IHttpWebRequestPtr HttpWebRequest::AddBearerAuthentication(const std::string& to
 IHttpWebRequestPtr HttpWebRequest::AddQueryParam(const std::string& paramName, std::string paramValue) {
     _queryParams->Set(paramName, std::move(paramValue));
     auto next = With();
-    next->_queryParams = std::make_shared<Dictionary>(*_queryParams);
+    next->_queryParams = std::make_shared<Dictionary>(_queryParams->CopyWithRoom(1));
     return next;
 }
 
 IHttpWebRequestPtr HttpWebRequest::ReplacePathParam(const std::string& key, std::string value) {
-    if (_uri.find(key) == std::string::npos) {
+    if (_uri->find(key) == std::string::npos) {
         throw PathParamInUrlNotFoundException(key);
     }
     _pathParams->Set(key, std::move(value));
     auto next = With();
-    next->_pathParams = std::make_shared<Dictionary>(*_pathParams);
+    next->_pathParams = std::make_shared<Dictionary>(_pathParams->CopyWithRoom(1));
     return next;
 }
 
@@ -161,7 +192,7 @@ IHttpWebRequestPtr HttpWebRequest::Timeout(std::int32_t timeout) {
 IHttpWebRequestPtr HttpWebRequest::PutHeaders(const std::string& name, std::string value) {
     _headers->Set(name, std::move(value));
     auto next = With();
-    next->_headers = std::make_shared<Dictionary>(*_headers);
+    next->_headers = std::make_shared<Dictionary>(_headers->CopyWithRoom(1));
     return next;
 }
 
@@ -172,7 +203,7 @@ IHttpWebRequestPtr HttpWebRequest::PutHeaders(const Dictionary& headers) {
         _headers->Set(name, value);
     }
     auto next = With();
-    next->_headers = std::make_shared<Dictionary>(*_headers);
+    next->_headers = std::make_shared<Dictionary>(_headers->CopyWithRoom(1));
     return next;
 }
 

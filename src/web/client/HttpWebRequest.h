@@ -28,7 +28,8 @@ public:
 
     // Construction goes through the factories (the key is private).
     HttpWebRequest(Key, std::string uri, std::shared_ptr<IRequestService> requestService, LoggerPtr logger);
-    HttpWebRequest(Key, Methods::HttpMethod method, std::string uri, std::shared_ptr<Dictionary> headers,
+    using UriPtr = std::shared_ptr<std::string>;
+    HttpWebRequest(Key, Methods::HttpMethod method, UriPtr uri, std::shared_ptr<Dictionary> headers,
                    std::shared_ptr<Dictionary> queryParams, std::optional<std::string> body,
                    std::int32_t timeoutSeconds, std::shared_ptr<Dictionary> pathParams,
                    std::shared_ptr<IRequestService> requestService, bool useHttpContinue,
@@ -37,8 +38,8 @@ public:
                    std::shared_ptr<ICertificateHandler> certificateHandler);
 
     bool HasCertificateHandler() const override { return _certificateHandler != nullptr; }
-    const std::string& GetRawUrl() const override { return _uri; }
-    std::string GetUrl() const override { return UrlWithParams(); }
+    const std::string& GetRawUrl() const override { return *_uri; }
+    std::string GetUrl() const override { return ComposeUrl(false); }
     std::string GetAbsUrl() const override;
     Dictionary& GetPathParams() const override { return *_pathParams; }
     const std::optional<std::string>& GetBody() const override { return _body; }
@@ -82,8 +83,12 @@ public:
     static constexpr const char* kLogTag = "Kelvane.Web.Client";
 
 private:
+    static std::shared_ptr<HttpWebRequest> Create(Methods::HttpMethod method, std::string uri,
+                                                  std::shared_ptr<IRequestService> requestService,
+                                                  LoggerPtr logger);
     std::shared_ptr<HttpWebRequest> With() const;
-    std::string UrlWithParams() const;
+    // The template with the path parameters substituted, and the query when withQuery.
+    std::string ComposeUrl(bool withQuery) const;
     std::shared_ptr<HttpWebRequest> Copy() const { return With(); }
 
     Platform::Rx::Observable<IHttpWebRequestPtr> ProxyRequest(const IHttpWebRequestPtr& request) const;
@@ -96,7 +101,8 @@ private:
     void LogRequestResponseError(const IHttpWebRequest& request,
                                  const std::exception_ptr& responseError) const;
 
-    std::string _uri;
+    // Shared by the requests derived from one another; Url() changes it in place only when unshared.
+    UriPtr _uri;
     std::shared_ptr<IRequestService> _requestService;
     std::shared_ptr<Dictionary> _queryParams;
     std::shared_ptr<Dictionary> _headers;

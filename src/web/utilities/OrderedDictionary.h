@@ -48,6 +48,13 @@ public:
     const_iterator begin() const { return entries.begin(); }
     const_iterator end() const { return entries.end(); }
     void Reserve(std::size_t count) { entries.reserve(count); }
+    // A copy with room for `extra` more keys, so that setting them does not regrow it.
+    OrderedDictionary CopyWithRoom(std::size_t extra) const {
+        OrderedDictionary copy;
+        copy.entries.reserve(entries.size() + extra);
+        copy.entries.insert(copy.entries.end(), entries.begin(), entries.end());
+        return copy;
+    }
 
     friend bool operator==(const OrderedDictionary&, const OrderedDictionary&) = default;
 

@@ -25,18 +25,25 @@ bool IsUnreserved(unsigned char c) {
 std::string StringExtensions::SafeReplace(std::string_view input, std::string_view find,
                                           std::string_view replace, bool matchWholeWord) {
     std::string result;
+    AppendSafeReplace(result, input, find, replace, matchWholeWord);
+    return result;
+}
+
+void StringExtensions::AppendSafeReplace(std::string& out, std::string_view input, std::string_view find,
+                                         std::string_view replace, bool matchWholeWord) {
     if (!matchWholeWord) {
         if (find.empty()) {
-            return std::string(input);
+            out.append(input);
+            return;
         }
         std::size_t from = 0;
         for (std::size_t at = input.find(find); at != std::string_view::npos; at = input.find(find, from)) {
-            result.append(input.substr(from, at - from));
-            result.append(replace);
+            out.append(input.substr(from, at - from));
+            out.append(replace);
             from = at + find.size();
         }
-        result.append(input.substr(from));
-        return result;
+        out.append(input.substr(from));
+        return;
     }
 
     std::size_t from = 0;
@@ -47,16 +54,15 @@ std::string StringExtensions::SafeReplace(std::string_view input, std::string_vi
         const bool matches = nameEnd <= input.size() && input.substr(nameStart, find.size()) == find &&
                              IsBoundary(input, nameStart) && IsBoundary(input, nameEnd);
         if (matches) {
-            result.append(input.substr(from, at - from));
-            result.append(replace);
+            out.append(input.substr(from, at - from));
+            out.append(replace);
             from = nameEnd;
             at = input.find(':', nameEnd);
         } else {
             at = input.find(':', at + 1);
         }
     }
-    result.append(input.substr(from));
-    return result;
+    out.append(input.substr(from));
 }
 
 void StringExtensions::AppendEscapedUriComponent(std::string& out, std::string_view text) {

@@ -17,6 +17,9 @@ public:
     // changes nothing.
     static std::string SafeReplace(std::string_view input, std::string_view find, std::string_view replace,
                                    bool matchWholeWord);
+    // SafeReplace, appending to out (which must not overlap input or replace).
+    static void AppendSafeReplace(std::string& out, std::string_view input, std::string_view find,
+                                  std::string_view replace, bool matchWholeWord);
 
     // Percent-encodes UTF-8 text for use inside a URL component: the unreserved characters
     // (A-Z a-z 0-9 - . _ ~) stay, every other byte becomes %XX (upper-case hex); a space is %20.

@@ -144,10 +144,11 @@ TEST(RequestBuilder, DerivedRequestsShareWhatNoCallCopied) {
     EXPECT_EQ(Entries(r3->GetHeaders()), Entries(base->GetHeaders()));
     EXPECT_NE(&r3->GetHeaders(), &base->GetHeaders());
 
-    // Url changes the receiver too.
+    // Url changes the receiver too, and no request derived from it before.
     auto moved = base->Url("v");
     EXPECT_EQ(base->GetRawUrl(), "v");
     EXPECT_EQ(moved->GetRawUrl(), "v");
+    EXPECT_EQ(r1->GetRawUrl(), "u");
 
     // Values that the new request differs in stay out of the receiver.
     auto timed = base->Timeout(30)->UseHttpContinue();

@@ -11,6 +11,8 @@
 namespace Platform::Runtime {
 
 namespace {
+constexpr long kKeptConnections = 32;
+
 void GlobalInit() {
     static std::once_flag once;
     std::call_once(once, [] {
@@ -27,6 +29,9 @@ WebRequestDriver::WebRequestDriver() {
     if (multi == nullptr) {
         throw std::runtime_error("WebRequestDriver: curl_multi_init failed");
     }
+    // curl sizes its connection cache by the transfers added at the moment, so a frame with few in
+    // flight would close the keep-alive connections the next burst of requests needs.
+    curl_multi_setopt(static_cast<CURLM*>(multi), CURLMOPT_MAXCONNECTS, kKeptConnections);
 }
 
 WebRequestDriver::~WebRequestDriver() {
@@ -149,11 +154,22 @@ void WebRequestDriver::Pump() {
 }
 
 void WebRequestDriver::Wait(int timeoutMilliseconds) {
-    curl_multi_poll(static_cast<CURLM*>(multi), nullptr, 0, timeoutMilliseconds, nullptr);
+    // Sequentially consistent: either WakeUp() sees the waiter and writes to curl's wake-up pipe,
+    // or this sees its request and does not sleep.
+    waiting.store(true);
+    if (wakeRequests.exchange(0) == 0) {
+        curl_multi_poll(static_cast<CURLM*>(multi), nullptr, 0, timeoutMilliseconds, nullptr);
+    }
+    waiting.store(false);
+    wakeRequests.store(0);
 }
 
 void WebRequestDriver::WakeUp() {
-    curl_multi_wakeup(static_cast<CURLM*>(multi));
+    // A frame loop that is not waiting will see the posted work anyway; skip the pipe write.
+    wakeRequests.fetch_add(1);
+    if (waiting.load()) {
+        curl_multi_wakeup(static_cast<CURLM*>(multi));
+    }
 }
 
 } // namespace Platform::Runtime

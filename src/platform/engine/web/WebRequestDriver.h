@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <memory>
 #include <vector>
@@ -37,6 +38,8 @@ private:
     void ReleaseHandle(void* handle);
 
     void* multi = nullptr;
+    std::atomic<bool> waiting{false};
+    std::atomic<unsigned> wakeRequests{0};
     std::vector<std::shared_ptr<WebRequest>> active;
     std::vector<void*> idleHandles;
 };

@@ -9,6 +9,9 @@
 #include <atomic>
 #include <chrono>
 #include <gtest/gtest.h>
+#include <mutex>
+#include <set>
+#include <thread>
 
 using namespace Platform::Runtime;
 using WebTestSupport::LocalServer;
@@ -47,6 +50,11 @@ protected:
             res.set_content("late", "text/plain");
         });
         routes.Get("/count", [this](const httplib::Request&, httplib::Response&) { ++hits; });
+        routes.Get("/port", [this](const httplib::Request& req, httplib::Response& res) {
+            std::lock_guard lock(portsMutex);
+            clientPorts.insert(req.remote_port);
+            res.set_content("ok", "text/plain");
+        });
         server.Start();
     }
     void TearDown() override {
@@ -72,6 +80,8 @@ protected:
     std::unique_ptr<WebRequestDriver> driver = std::make_unique<WebRequestDriver>();
     std::atomic<bool> released{false};
     std::atomic<int> hits{0};
+    std::mutex portsMutex;
+    std::set<int> clientPorts;
 };
 
 TEST_F(WebRequestTest, GetReadsBodyStatusAndHeadersBothWays) {
@@ -196,6 +206,42 @@ TEST_F(WebRequestTest, AbortFinishesAsNetworkError) {
     EXPECT_TRUE(operation->IsDone());
     EXPECT_EQ(request->Error(), "Request aborted");
     EXPECT_EQ(driver->ActiveTransfers(), 0u);
+}
+
+TEST_F(WebRequestTest, ConcurrentTransfersKeepTheirConnectionsThroughAQuietSpell) {
+    // Eight at once, then one alone, then eight again: the lone transfer must not shrink the
+    // connection cache to its own size.
+    for (const int burst : {8, 1, 8}) {
+        SCOPED_TRACE(burst);
+        std::vector<std::shared_ptr<WebRequest>> requests;
+        for (int i = 0; i < burst; ++i) {
+            requests.push_back(WebRequest::Get(server.Url("/port")));
+            requests.back()->SendWebRequest(*driver);
+        }
+        for (int frame = 0; frame < 4000 && driver->ActiveTransfers() > 0; ++frame) {
+            driver->Pump();
+            driver->Wait(5);
+        }
+        for (const auto& request : requests) {
+            ASSERT_EQ(request->Result(), WebRequestResult::Success) << request->Error();
+            EXPECT_EQ(request->DownloadHandler()->Text(), "ok");
+        }
+    }
+    std::lock_guard lock(portsMutex);
+    EXPECT_EQ(clientPorts.size(), 8u);
+}
+
+TEST_F(WebRequestTest, AWakeUpEndsAWaitWhetherItCameDuringOrBefore) {
+    // A lost wake-up would sleep for the whole hour; the test run's time limit reports it.
+    constexpr int kHour = 3600 * 1000;
+    std::thread other([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        driver->WakeUp();
+    });
+    driver->Wait(kHour);
+    other.join();
+    driver->WakeUp();
+    driver->Wait(kHour);
 }
 
 TEST_F(WebRequestTest, MisuseIsRefusedAtTheCall) {
