@@ -12,17 +12,49 @@ function(zimble_warnings target)
     endif()
 endfunction()
 
-# zimble_library(<target> [DEPS <targets...>] [PRIVATE_DEPS <targets...>])
+# The heavy third-party and standard headers, parsed once per build instead of once per file:
+# nearly every file reaches nlohmann/json through the engine's field codecs. Only headers from
+# outside the project go here, so editing our own headers never rebuilds the precompiled one.
+set(ZIMBLE_PRECOMPILED_HEADERS
+    <nlohmann/json.hpp> <algorithm> <atomic> <chrono> <functional> <map> <memory> <mutex> <optional>
+    <string> <string_view> <unordered_map> <variant> <vector>)
+set(ZIMBLE_PRECOMPILED_TEST_HEADERS ${ZIMBLE_PRECOMPILED_HEADERS} <gmock/gmock.h> <gtest/gtest.h>)
+
+# zimble_precompiled(<target> lib|test): reuse the shared precompiled header of libraries or tests.
+# The carrier targets are made on first use, with the same flags as the targets that reuse them;
+# a target whose dependencies add macros the headers see (SDL's -D_REENTRANT) says NO_PCH.
+function(zimble_precompiled target kind)
+    if(NOT ZIMBLE_PCH)
+        return()
+    endif()
+    set(carrier zimble_precompiled_${kind})
+    if(NOT TARGET ${carrier})
+        add_library(${carrier} OBJECT ${PROJECT_SOURCE_DIR}/cmake/Precompiled.cpp)
+        if(kind STREQUAL "test")
+            target_link_libraries(${carrier} PRIVATE GTest::gmock GTest::gtest)
+            target_precompile_headers(${carrier} PRIVATE ${ZIMBLE_PRECOMPILED_TEST_HEADERS})
+        else()
+            target_precompile_headers(${carrier} PRIVATE ${ZIMBLE_PRECOMPILED_HEADERS})
+        endif()
+        zimble_warnings(${carrier})
+    endif()
+    target_precompile_headers(${target} REUSE_FROM ${carrier})
+endfunction()
+
+# zimble_library(<target> [NO_PCH] [DEPS <targets...>] [PRIVATE_DEPS <targets...>])
 # Builds every .cpp of the calling folder (not of its subfolders, which are targets of their own)
 # into one library; headers are included as "folder/File.h" relative to src/.
 function(zimble_library target)
-    cmake_parse_arguments(ARG "" "" "DEPS;PRIVATE_DEPS" ${ARGN})
+    cmake_parse_arguments(ARG "NO_PCH" "" "DEPS;PRIVATE_DEPS" ${ARGN})
     file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
     if(sources)
         add_library(${target} ${sources})
         target_include_directories(${target} PUBLIC ${ZIMBLE_SRC_ROOT})
         target_link_libraries(${target} PUBLIC ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
         zimble_warnings(${target})
+        if(NOT ARG_NO_PCH)
+            zimble_precompiled(${target} lib)
+        endif()
     else()
         add_library(${target} INTERFACE)
         target_include_directories(${target} INTERFACE ${ZIMBLE_SRC_ROOT})
@@ -30,16 +62,19 @@ function(zimble_library target)
     endif()
 endfunction()
 
-# zimble_test(<target> LIBS <targets...> [LABELS <labels...>])
+# zimble_test(<target> [NO_PCH] LIBS <targets...> [LABELS <labels...>])
 # One test executable per tests/ folder; every TEST() becomes its own CTest entry.
 function(zimble_test target)
-    cmake_parse_arguments(ARG "" "" "LIBS;LABELS" ${ARGN})
+    cmake_parse_arguments(ARG "NO_PCH" "" "LIBS;LABELS" ${ARGN})
     file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
     add_executable(${target} ${sources})
     target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
     target_link_libraries(${target} PRIVATE ${ARG_LIBS} GTest::gmock GTest::gtest GTest::gtest_main)
     set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
     zimble_warnings(${target})
+    if(NOT ARG_NO_PCH)
+        zimble_precompiled(${target} test)
+    endif()
     if(NOT ARG_LABELS)
         set(ARG_LABELS unit)
     endif()
