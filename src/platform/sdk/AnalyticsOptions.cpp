@@ -23,6 +23,14 @@ void AppendEventHead(std::string& line, const AnalyticsOptions& options, std::st
     line += ", \"properties\": ";
 }
 
+void AppendEventEnd(std::string& line, const Properties& userProperties) {
+    if (!userProperties.Empty()) {
+        line += ", \"user_properties\": ";
+        Json::AppendObject(line, userProperties);
+    }
+    line += '}';
+}
+
 } // namespace Detail
 
 } // namespace Platform::Sdk

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/sdk/Properties.h"
+
 #include <chrono>
 #include <filesystem>
 #include <functional>
@@ -30,6 +32,8 @@ namespace Detail {
 // Appends the start of every event line, up to the properties object: {"time": ..., "clock": ...,
 // "event": ..., "properties":
 void AppendEventHead(std::string& line, const AnalyticsOptions& options, std::string_view eventName);
+// Appends the end every event line shares: the user properties when there are any, then the brace.
+void AppendEventEnd(std::string& line, const Properties& userProperties);
 } // namespace Detail
 
 } // namespace Platform::Sdk

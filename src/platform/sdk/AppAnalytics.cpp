@@ -97,11 +97,7 @@ void AppAnalytics::UpdateLineTail() {
     Json::AppendQuoted(lineTail, screenName);
     lineTail += ", \"screen_class\": ";
     Json::AppendQuoted(lineTail, screenClass);
-    if (!userProperties.Empty()) {
-        lineTail += ", \"user_properties\": ";
-        Json::AppendObject(lineTail, userProperties);
-    }
-    lineTail += '}';
+    Detail::AppendEventEnd(lineTail, userProperties);
 }
 
 std::string AppAnalytics::CurrentScreen() const {

@@ -200,40 +200,38 @@ void AppendUtcTimestamp(std::string& out, std::chrono::system_clock::time_point 
     out.append(buffer, static_cast<std::size_t>(at - buffer));
 }
 
-std::string Quote(std::string_view text) {
+namespace {
+// The string form of an Append* writer.
+template <class Value>
+std::string Built(void (*append)(std::string&, Value), Value value) {
     std::string out;
-    AppendQuoted(out, text);
+    append(out, value);
     return out;
+}
+} // namespace
+
+std::string Quote(std::string_view text) {
+    return Built(&AppendQuoted, text);
 }
 
 std::string Number(double value) {
-    std::string out;
-    AppendNumber(out, value);
-    return out;
+    return Built<double>(&AppendNumber, value);
 }
 
 std::string Number(float value) {
-    std::string out;
-    AppendNumber(out, value);
-    return out;
+    return Built<float>(&AppendNumber, value);
 }
 
 std::string Value(const PropertyValue& value) {
-    std::string out;
-    AppendValue(out, value);
-    return out;
+    return Built<const PropertyValue&>(&AppendValue, value);
 }
 
 std::string Object(const Properties& properties) {
-    std::string out;
-    AppendObject(out, properties);
-    return out;
+    return Built<const Properties&>(&AppendObject, properties);
 }
 
 std::string UtcTimestamp(std::chrono::system_clock::time_point time) {
-    std::string out;
-    AppendUtcTimestamp(out, time);
-    return out;
+    return Built(&AppendUtcTimestamp, time);
 }
 
 } // namespace Json

@@ -146,11 +146,7 @@ void ProductAnalytics::UpdateLineTail() {
     Json::AppendQuoted(lineTail, userId);
     lineTail += ", \"key\": ";
     Json::AppendQuoted(lineTail, keyFingerprint);
-    if (!userProperties.Empty()) {
-        lineTail += ", \"user_properties\": ";
-        Json::AppendObject(lineTail, userProperties);
-    }
-    lineTail += '}';
+    Detail::AppendEventEnd(lineTail, userProperties);
 }
 
 bool ProductAnalytics::IsInitialized() const {
