@@ -113,13 +113,12 @@ std::function<bool()> RemoteConfigSettled(const StandInOptions& options) {
     };
 }
 
-std::shared_ptr<Platform::Frontend::OverlaySource>
-MakeAdOverlaySource(std::shared_ptr<Sdk::AdNetwork> network) {
-    return std::make_shared<Platform::Frontend::OverlayFunction>([network] {
-        std::vector<Platform::Frontend::Overlay> overlays;
+std::shared_ptr<Platform::Draw::OverlaySource> MakeAdOverlaySource(std::shared_ptr<Sdk::AdNetwork> network) {
+    return std::make_shared<Platform::Draw::OverlayFunction>([network] {
+        std::vector<Platform::Draw::Overlay> overlays;
         if (const auto banner = network->CurrentBanner()) {
-            Platform::Frontend::Overlay strip;
-            strip.What = Platform::Frontend::Overlay::Kind::Banner;
+            Platform::Draw::Overlay strip;
+            strip.What = Platform::Draw::Overlay::Kind::Banner;
             strip.Title = banner->Text;
             strip.AtTop = banner->Position == Sdk::BannerPosition::Top;
             strip.Accent = {0.36f, 0.78f, 0.63f, 1.0f};
@@ -127,8 +126,8 @@ MakeAdOverlaySource(std::shared_ptr<Sdk::AdNetwork> network) {
             overlays.push_back(std::move(strip));
         }
         if (const auto shown = network->CurrentInterstitial()) {
-            Platform::Frontend::Overlay full;
-            full.What = Platform::Frontend::Overlay::Kind::Interstitial;
+            Platform::Draw::Overlay full;
+            full.What = Platform::Draw::Overlay::Kind::Interstitial;
             full.Title = shown->Title;
             full.Message = shown->Message;
             full.Accent = {0.95f, 0.55f, 0.30f, 1.0f};
@@ -140,7 +139,7 @@ MakeAdOverlaySource(std::shared_ptr<Sdk::AdNetwork> network) {
     });
 }
 
-Platform::Frontend::OverlaySources WindowOverlays() {
+Platform::Draw::OverlaySources WindowOverlays() {
     const auto network = Sdk::AdNetwork::Agent();
     auto options = network->Options();
     options.InterstitialAutoCloseSeconds = 0.0;

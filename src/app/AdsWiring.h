@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/frontend/Overlay.h"
+#include "platform/draw/Overlay.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -44,11 +44,11 @@ void ConnectAdsAndRemoteConfig(Platform::Runtime::Engine& engine, const StandInO
 std::function<bool()> RemoteConfigSettled(const StandInOptions& options);
 
 // The banner strip and the interstitial, for the front end.
-std::shared_ptr<Platform::Frontend::OverlaySource>
+std::shared_ptr<Platform::Draw::OverlaySource>
 MakeAdOverlaySource(std::shared_ptr<Platform::Sdk::AdNetwork> network);
 
 // What a window shows of the stand-ins. With someone to close it, a shown interstitial no longer
 // closes by itself.
-Platform::Frontend::OverlaySources WindowOverlays();
+Platform::Draw::OverlaySources WindowOverlays();
 
 } // namespace Tavrin::Zimble::App

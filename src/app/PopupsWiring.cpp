@@ -30,16 +30,16 @@ void ConnectNativePopups(Runtime::Engine& engine) {
     };
 }
 
-std::shared_ptr<Platform::Frontend::OverlaySource> MakePopupOverlaySource() {
-    return std::make_shared<Platform::Frontend::OverlayFunction>([] {
-        std::vector<Platform::Frontend::Overlay> overlays;
+std::shared_ptr<Platform::Draw::OverlaySource> MakePopupOverlaySource() {
+    return std::make_shared<Platform::Draw::OverlayFunction>([] {
+        std::vector<Platform::Draw::Overlay> overlays;
         const auto plugin = Sdk::NativePopupPlugin::Current();
         if (!plugin) {
             return overlays;
         }
         for (const auto& dialog : plugin->OpenDialogs()) {
-            Platform::Frontend::Overlay card;
-            card.What = Platform::Frontend::Overlay::Kind::Dialog;
+            Platform::Draw::Overlay card;
+            card.What = Platform::Draw::Overlay::Kind::Dialog;
             card.Title = dialog.Title;
             card.Message = dialog.Message;
             card.Accent = {0.95f, 0.55f, 0.30f, 1.0f};

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/frontend/Overlay.h"
+#include "platform/draw/Overlay.h"
 
 #include <cstdint>
 #include <memory>
@@ -20,7 +20,7 @@ namespace Tavrin::Zimble::App {
 void ConnectNativePopups(Platform::Runtime::Engine& engine);
 
 // The plugin's open dialogs, for the front end: button i presses answer i.
-std::shared_ptr<Platform::Frontend::OverlaySource> MakePopupOverlaySource();
+std::shared_ptr<Platform::Draw::OverlaySource> MakePopupOverlaySource();
 
 // Which button of a rate-us dialog a scripted player presses.
 enum class RateAnswer { None, Positive, Neutral, Negative };

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "platform/draw/Overlay.h"
 #include "platform/frontend/InputScript.h"
-#include "platform/frontend/Overlay.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -14,6 +14,8 @@ class Engine;
 }
 
 namespace Platform::Frontend {
+
+using Draw::OverlaySources;
 
 // What both ways of showing the game share.
 struct PlayerOptions {

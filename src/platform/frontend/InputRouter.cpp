@@ -11,7 +11,7 @@ InputRouter::InputRouter(Runtime::Engine& engine, OverlayLayer& overlays)
 
 Vector2 InputRouter::ToModel(Vector2 canvas) {
     // The UI model counts y from the bottom of the canvas.
-    return {canvas.x, CanvasHeight - canvas.y};
+    return {canvas.x, Draw::CanvasHeight - canvas.y};
 }
 
 void InputRouter::Down(int id, Vector2 canvas) {

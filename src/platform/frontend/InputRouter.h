@@ -2,10 +2,10 @@
 
 // Internal to the front end (includes SDL).
 
+#include "platform/draw/OverlayLayer.h"
+#include "platform/draw/Painter.h"
 #include "platform/engine/Vector2.h"
 #include "platform/engine/ui/UiPointer.h"
-#include "platform/frontend/OverlayLayer.h"
-#include "platform/frontend/Painter.h"
 
 #include <SDL.h>
 #include <functional>
@@ -17,6 +17,9 @@ class Engine;
 }
 
 namespace Platform::Frontend {
+
+using Draw::OverlayLayer;
+using Draw::Viewport;
 
 // Turns SDL input into UI input: the left mouse button and each finger are pointers; positions
 // come from the events themselves (SDL_GetMouseState does not follow pushed events). A pointer

@@ -11,7 +11,7 @@ namespace Platform::Frontend {
 using Runtime::Vector2;
 
 Player::Player(Runtime::Engine& engine, SDL_Renderer* renderer, FontSet& fonts, const PlayerOptions& options)
-    : engine(engine), options(options), painter(renderer, fonts), input(engine, overlays) {}
+    : engine(engine), options(options), surface(renderer, fonts), painter(surface), input(engine, overlays) {}
 
 void Player::HandleEvent(const SDL_Event& event, Vector2 outputPerWindow) {
     input.Handle(event, painter.View(), outputPerWindow);
@@ -24,11 +24,11 @@ bool Player::ScriptActsAt(std::uint64_t frameNumber) const {
 std::optional<Vector2> Player::PositionOf(const std::string& name) const {
     if (auto object = engine.FindObject(name)) {
         if (auto graphic = object->GetComponent<Runtime::Graphic>(); graphic && graphic->GetRectTransform()) {
-            return GraphicQuad(*graphic).Center;
+            return Draw::GraphicQuad(*graphic).Center;
         }
         if (auto* rect = dynamic_cast<Runtime::RectTransform*>(&object->GetTransform())) {
             const auto center = rect->CanvasRect().Center();
-            return Vector2{center.x, CanvasHeight - center.y};
+            return Vector2{center.x, Draw::CanvasHeight - center.y};
         }
     }
     if (auto button = overlays.FindButton(name)) {
@@ -71,7 +71,7 @@ void Player::ApplyScript(std::uint64_t frameNumber) {
                 const bool horizontal = direction == D::LeftToRight || direction == D::RightToLeft;
                 const Vector2 model = horizontal ? Vector2{r.x + u * r.width, r.y + r.height * 0.5f}
                                                  : Vector2{r.x + r.width * 0.5f, r.y + u * r.height};
-                return Vector2{model.x, CanvasHeight - model.y};
+                return Vector2{model.x, Draw::CanvasHeight - model.y};
             };
             input.Down(ScriptPointer, along(slider->NormalizedValue()));
             input.Move(ScriptPointer, along(step.Value));
@@ -113,7 +113,7 @@ void Player::RunFrame(double delta, bool draw) {
 
 void Player::Draw() {
     scene.Draw(painter, engine);
-    overlays.Draw(painter, CollectOverlays(options.Overlays));
+    overlays.Draw(painter, Draw::CollectOverlays(options.Overlays));
     painter.EndFrame();
 }
 

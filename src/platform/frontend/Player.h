@@ -3,11 +3,12 @@
 // Internal to the front end (includes SDL): the frame loop body shared by the window and the
 // screenshot renderer.
 
+#include "platform/draw/OverlayLayer.h"
+#include "platform/draw/Painter.h"
+#include "platform/draw/SceneRenderer.h"
 #include "platform/frontend/Frontend.h"
 #include "platform/frontend/InputRouter.h"
-#include "platform/frontend/OverlayLayer.h"
-#include "platform/frontend/Painter.h"
-#include "platform/frontend/SceneRenderer.h"
+#include "platform/frontend/SdlSurface.h"
 
 #include <SDL.h>
 #include <optional>
@@ -27,7 +28,7 @@ public:
 
     std::uint64_t Frame() const { return frame; }
     InputRouter& Input() { return input; }
-    const Painter& GetPainter() const { return painter; }
+    const Draw::Painter& GetPainter() const { return painter; }
     // Whether the script has steps in the given frame (the screenshot renderer draws the frame
     // before them so that overlay buttons are where the script expects them).
     bool ScriptActsAt(std::uint64_t frameNumber) const;
@@ -42,8 +43,9 @@ private:
 
     Runtime::Engine& engine;
     const PlayerOptions& options;
-    Painter painter;
-    SceneRenderer scene;
+    SdlSurface surface;
+    Draw::Painter painter;
+    Draw::SceneRenderer scene;
     OverlayLayer overlays;
     InputRouter input;
     std::uint64_t frame = 0;

@@ -1,6 +1,7 @@
 #include "TestUi.h"
 #include "platform/engine/Application.h"
 #include "platform/frontend/InputRouter.h"
+#include "platform/frontend/SdlSurface.h"
 #include "platform/frontend/SoftwareCanvas.h"
 
 #include <gtest/gtest.h>
@@ -8,6 +9,7 @@
 namespace Platform::Frontend {
 namespace {
 
+using namespace Draw;
 using namespace Testing;
 using Runtime::Rect;
 
@@ -173,7 +175,8 @@ TEST_F(Input, FocusAndMinimiseRaiseTheHooksAndLetGoOfHeldControls) {
 TEST_F(Input, AModalOverlayTakesThePointerAndItsButtonsAnswer) {
     SoftwareCanvas canvas(540, 960);
     FontSet fonts;
-    Painter painter(canvas.Renderer(), fonts);
+    SdlSurface surface(canvas.Renderer(), fonts);
+    Painter painter(surface);
     painter.BeginFrame(Color::Black(), Color::Black());
     std::vector<std::string> answers;
     overlays.Draw(painter, {Overlay{Overlay::Kind::Dialog,

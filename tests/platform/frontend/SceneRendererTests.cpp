@@ -1,6 +1,7 @@
 #include "TestUi.h"
-#include "platform/frontend/OverlayLayer.h"
-#include "platform/frontend/SceneRenderer.h"
+#include "platform/draw/OverlayLayer.h"
+#include "platform/draw/SceneRenderer.h"
+#include "platform/frontend/SdlSurface.h"
 #include "platform/frontend/SoftwareCanvas.h"
 
 #include <gtest/gtest.h>
@@ -8,6 +9,7 @@
 namespace Platform::Frontend {
 namespace {
 
+using namespace Draw;
 using namespace Testing;
 using Runtime::Rect;
 
@@ -18,7 +20,8 @@ class Drawing : public ::testing::Test {
 protected:
     RgbaImage Draw(const std::vector<Overlay>& shown = {}, int width = Width, int height = Height) {
         SoftwareCanvas canvas(width, height);
-        Painter painter(canvas.Renderer(), fonts);
+        SdlSurface surface(canvas.Renderer(), fonts);
+        Painter painter(surface);
         SceneRenderer renderer;
         renderer.Draw(painter, ui.engine);
         overlays.Draw(painter, shown);

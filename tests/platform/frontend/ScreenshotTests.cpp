@@ -10,6 +10,7 @@
 namespace Platform::Frontend {
 namespace {
 
+using namespace Draw;
 using namespace Testing;
 
 class Screenshot : public ::testing::Test {

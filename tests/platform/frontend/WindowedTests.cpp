@@ -1,7 +1,8 @@
 #include "TestUi.h"
+#include "platform/draw/Painter.h"
+#include "platform/draw/SceneRenderer.h"
 #include "platform/frontend/Frontend.h"
-#include "platform/frontend/Painter.h"
-#include "platform/frontend/SceneRenderer.h"
+#include "platform/frontend/SdlSurface.h"
 #include "platform/frontend/SoftwareCanvas.h"
 
 #include <array>
@@ -20,6 +21,7 @@
 namespace Platform::Frontend {
 namespace {
 
+using namespace Draw;
 using namespace Testing;
 using Runtime::Rect;
 
@@ -146,7 +148,8 @@ TEST(Windowed, PlaysAScriptedGameInAWindowUnderXvfb) {
     ASSERT_EQ(shown.Height, 960);
     SoftwareCanvas canvas(540, 960);
     FontSet fonts;
-    Painter painter(canvas.Renderer(), fonts);
+    SdlSurface surface(canvas.Renderer(), fonts);
+    Painter painter(surface);
     SceneRenderer().Draw(painter, ui.engine);
     const RgbaImage expected = canvas.Capture();
     double difference = 0;

@@ -1,11 +1,11 @@
 #include "app/GameProbe.h"
 #include "app/PlayerRuntime.h"
+#include "platform/draw/SceneRenderer.h"
 #include "platform/engine/audio/AudioSystem.h"
 #include "platform/engine/ui/Graphic.h"
 #include "platform/engine/ui/RectTransform.h"
 #include "platform/frontend/InputRouter.h"
 #include "platform/frontend/OpenAlAudioOutput.h"
-#include "platform/frontend/SceneRenderer.h"
 #include "soundboard/SoundPitchSlider.h"
 
 #include <SDL.h>
@@ -16,6 +16,8 @@
 
 namespace Platform::Frontend {
 namespace {
+
+using namespace Draw;
 
 using Tavrin::Zimble::App::GameProbe;
 using Tavrin::Zimble::App::PlayerRuntime;

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "platform/draw/Surface.h"
 #include "platform/engine/Color.h"
 #include "platform/engine/Vector2.h"
-#include "platform/frontend/FontSet.h"
 
 #include <cstdint>
 #include <map>
@@ -10,10 +10,7 @@
 #include <string_view>
 #include <tuple>
 
-struct SDL_Renderer;
-struct SDL_Texture;
-
-namespace Platform::Frontend {
+namespace Platform::Draw {
 
 // The phone-portrait reference canvas everything is laid out on.
 inline constexpr float CanvasWidth = 1080.0f;
@@ -44,14 +41,12 @@ struct Quad {
     bool Contains(Runtime::Vector2 canvas) const;
 };
 
-enum class TextAlign { Left, Center, Right };
-
-// Draws the UI primitives on any SDL renderer (window or software surface): anti-aliased rounded
-// rectangles and soft shadows (nine-slice geometry over a cached disc texture, so rotation and
-// scale cost nothing extra) and text through SDL_ttf (textures cached per string and size).
+// Draws the UI primitives on any surface (window, software picture, browser canvas): anti-aliased
+// rounded rectangles and soft shadows (nine-slice geometry over a cached disc texture, so rotation
+// and scale cost nothing extra) and text (textures cached per string and size).
 class Painter {
 public:
-    Painter(SDL_Renderer* renderer, FontSet& fonts);
+    explicit Painter(Surface& surface);
     Painter(const Painter&) = delete;
     Painter& operator=(const Painter&) = delete;
     ~Painter();
@@ -81,7 +76,7 @@ public:
 
 private:
     struct Cached {
-        SDL_Texture* Texture = nullptr;
+        TextureId Texture = 0;
         int Width = 0;
         int Height = 0;
         std::uint64_t LastUsed = 0;
@@ -91,12 +86,11 @@ private:
     Cached* TextTexture(std::string_view text, int pixelSize, bool bold, bool italic, int wrapWidth,
                         TextAlign align);
 
-    SDL_Renderer* renderer;
-    FontSet& fonts;
+    Surface& surface;
     Viewport view;
     std::uint64_t frame = 0;
     std::map<std::pair<int, int>, Cached> discs;
     std::map<std::tuple<std::string, int, bool, bool, int, int>, Cached> texts;
 };
 
-} // namespace Platform::Frontend
+} // namespace Platform::Draw

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-namespace Platform::Frontend {
+namespace Platform::Draw {
 
 // What a stand-in SDK shows on top of the game (the popup plugin's native dialogs, the ad
 // network's banner and interstitial). The front end knows nothing of those SDKs: the player asks
@@ -55,4 +55,4 @@ using OverlaySources = std::vector<std::shared_ptr<OverlaySource>>;
 // Everything up now, from every source, in source order.
 std::vector<Overlay> CollectOverlays(const OverlaySources& sources);
 
-} // namespace Platform::Frontend
+} // namespace Platform::Draw

@@ -1,14 +1,14 @@
 #pragma once
 
+#include "platform/draw/Painter.h"
 #include "platform/engine/Color.h"
-#include "platform/frontend/Painter.h"
 
 namespace Platform::Runtime {
 class Engine;
 class Graphic;
 } // namespace Platform::Runtime
 
-namespace Platform::Frontend {
+namespace Platform::Draw {
 
 // Where a graphic of the UI model lands on the reference canvas (y down), with its transform
 // chain's rotation and scale applied (layout and hit tests ignore those; drawing does not).
@@ -29,4 +29,4 @@ public:
     void Draw(Painter& painter, Runtime::Engine& engine);
 };
 
-} // namespace Platform::Frontend
+} // namespace Platform::Draw

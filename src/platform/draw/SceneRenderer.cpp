@@ -1,4 +1,4 @@
-#include "platform/frontend/SceneRenderer.h"
+#include "platform/draw/SceneRenderer.h"
 
 #include "platform/engine/Engine.h"
 #include "platform/engine/ui/Button.h"
@@ -13,7 +13,7 @@
 #include <cmath>
 #include <numbers>
 
-namespace Platform::Frontend {
+namespace Platform::Draw {
 
 using Runtime::Color;
 using Runtime::Rect;
@@ -287,4 +287,4 @@ void SceneRenderer::Draw(Painter& painter, Runtime::Engine& engine) {
     }
 }
 
-} // namespace Platform::Frontend
+} // namespace Platform::Draw

@@ -1,14 +1,14 @@
 #pragma once
 
-#include "platform/frontend/Overlay.h"
-#include "platform/frontend/Painter.h"
+#include "platform/draw/Overlay.h"
+#include "platform/draw/Painter.h"
 
 #include <functional>
 #include <optional>
 #include <string_view>
 #include <vector>
 
-namespace Platform::Frontend {
+namespace Platform::Draw {
 
 // Draws the overlays over the game and remembers where their buttons ended up, so that input
 // hits exactly what was drawn last.
@@ -48,4 +48,4 @@ private:
     bool modal = false;
 };
 
-} // namespace Platform::Frontend
+} // namespace Platform::Draw

@@ -1,8 +1,8 @@
-#include "platform/frontend/OverlayLayer.h"
+#include "platform/draw/OverlayLayer.h"
 
 #include <algorithm>
 
-namespace Platform::Frontend {
+namespace Platform::Draw {
 
 using Runtime::Color;
 using Runtime::Vector2;
@@ -181,4 +181,4 @@ std::optional<Quad> OverlayLayer::FindButton(std::string_view label) const {
     return std::nullopt;
 }
 
-} // namespace Platform::Frontend
+} // namespace Platform::Draw

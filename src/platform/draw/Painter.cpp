@@ -1,14 +1,12 @@
-#include "platform/frontend/Painter.h"
+#include "platform/draw/Painter.h"
 
-#include <SDL.h>
-#include <SDL_ttf.h>
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <numbers>
 #include <vector>
 
-namespace Platform::Frontend {
+namespace Platform::Draw {
 
 using Runtime::Color;
 using Runtime::Vector2;
@@ -59,8 +57,8 @@ std::uint8_t Byte(float channel) {
     return static_cast<std::uint8_t>(std::lround(std::clamp(channel, 0.0f, 1.0f) * 255.0f));
 }
 
-SDL_Color ToSdl(Color color) {
-    return SDL_Color{Byte(color.r), Byte(color.g), Byte(color.b), Byte(color.a)};
+Rgba8 ToRgba(Color color) {
+    return Rgba8{Byte(color.r), Byte(color.g), Byte(color.b), Byte(color.a)};
 }
 
 float SmoothStep(float edge0, float edge1, float x) {
@@ -78,29 +76,23 @@ Vector2 Snap(Vector2 p, bool upright) {
 
 } // namespace
 
-Painter::Painter(SDL_Renderer* renderer, FontSet& fonts) : renderer(renderer), fonts(fonts) {
-    SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_BLEND);
-}
+Painter::Painter(Surface& surface) : surface(surface) {}
 
 Painter::~Painter() {
     for (auto& [key, cached] : discs) {
-        SDL_DestroyTexture(cached.Texture);
+        surface.FreeTexture(cached.Texture);
     }
     for (auto& [key, cached] : texts) {
-        SDL_DestroyTexture(cached.Texture);
+        surface.FreeTexture(cached.Texture);
     }
 }
 
 void Painter::BeginFrame(Color background, Color bars) {
-    int width = 0;
-    int height = 0;
-    SDL_GetRendererOutputSize(renderer, &width, &height);
-    view = Viewport::Fit(width, height);
-    const SDL_Color barColor = ToSdl(bars);
-    SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_NONE);
-    SDL_SetRenderDrawColor(renderer, barColor.r, barColor.g, barColor.b, 255);
-    SDL_RenderClear(renderer);
-    SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_BLEND);
+    const TextureSize output = surface.OutputSize();
+    view = Viewport::Fit(output.Width, output.Height);
+    Rgba8 barColor = ToRgba(bars);
+    barColor.A = 255;
+    surface.Clear(barColor);
     Rect(Quad{{CanvasWidth / 2, CanvasHeight / 2}, {CanvasWidth, CanvasHeight}, 0.0f}, background);
 }
 
@@ -112,7 +104,7 @@ void Painter::EndFrame() {
     auto evict = [this](auto& cache) {
         for (auto it = cache.begin(); it != cache.end();) {
             if (it->second.LastUsed + KeepFrames < frame) {
-                SDL_DestroyTexture(it->second.Texture);
+                surface.FreeTexture(it->second.Texture);
                 it = cache.erase(it);
             } else {
                 ++it;
@@ -147,12 +139,7 @@ Painter::Cached& Painter::Disc(int radius, int softness) {
                    static_cast<std::size_t>(x)] = (std::uint32_t{Byte(alpha)} << 24) | 0x00FFFFFFu;
         }
     }
-    cached.Texture =
-        SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, size, size);
-    if (cached.Texture != nullptr) {
-        SDL_UpdateTexture(cached.Texture, nullptr, pixels.data(), size * 4);
-        SDL_SetTextureBlendMode(cached.Texture, SDL_BLENDMODE_BLEND);
-    }
+    cached.Texture = surface.MakeTexture(size, size, pixels);
     cached.Width = size;
     cached.Height = size;
     return cached;
@@ -170,14 +157,15 @@ void Painter::Gradient(const Quad& quad, Color top, Color bottom) {
     const float hh = quad.Size.y * 0.5f;
     const std::array<Vector2, 4> corners{quad.Point({-hw, -hh}), quad.Point({hw, -hh}), quad.Point({hw, hh}),
                                          quad.Point({-hw, hh})};
-    std::array<SDL_Vertex, 4> vertices{};
+    std::array<Vertex, 4> vertices{};
     for (std::size_t i = 0; i < 4; ++i) {
         const Vector2 out = Snap(view.ToOutput(corners[i]), quad.Rotation == 0.0f);
-        vertices[i].position = {out.x, out.y};
-        vertices[i].color = ToSdl(i < 2 ? top : bottom);
+        vertices[i].X = out.x;
+        vertices[i].Y = out.y;
+        vertices[i].Color = ToRgba(i < 2 ? top : bottom);
     }
-    const int indices[] = {0, 1, 2, 0, 2, 3};
-    SDL_RenderGeometry(renderer, nullptr, vertices.data(), 4, indices, 6);
+    constexpr std::array<int, 6> indices{0, 1, 2, 0, 2, 3};
+    surface.Triangles(0, vertices, indices);
 }
 
 void Painter::RoundedRect(const Quad& quad, Color color, float radius, float softness) {
@@ -193,7 +181,7 @@ void Painter::RoundedRect(const Quad& quad, Color color, float radius, float sof
         return;
     }
     Cached& disc = Disc(radiusPx, softPx);
-    if (disc.Texture == nullptr) {
+    if (disc.Texture == 0) {
         Rect(quad, color);
         return;
     }
@@ -208,15 +196,12 @@ void Painter::RoundedRect(const Quad& quad, Color color, float radius, float sof
     const std::array<float, 4> ys{-hh, -hh + cornerY, hh - cornerY, hh};
     const float inner = static_cast<float>(disc.Width / 2) / static_cast<float>(disc.Width);
     const std::array<float, 4> uv{0.0f, inner, 1.0f - inner, 1.0f};
-    const SDL_Color sdlColor = ToSdl(color);
-    std::array<SDL_Vertex, 16> vertices{};
+    const Rgba8 rgba = ToRgba(color);
+    std::array<Vertex, 16> vertices{};
     for (std::size_t row = 0; row < 4; ++row) {
         for (std::size_t col = 0; col < 4; ++col) {
             const Vector2 out = Snap(view.ToOutput(quad.Point({xs[col], ys[row]})), quad.Rotation == 0.0f);
-            SDL_Vertex& v = vertices[row * 4 + col];
-            v.position = {out.x, out.y};
-            v.color = sdlColor;
-            v.tex_coord = {uv[col], uv[row]};
+            vertices[row * 4 + col] = Vertex{out.x, out.y, rgba, uv[col], uv[row]};
         }
     }
     std::array<int, 54> indices{};
@@ -229,7 +214,7 @@ void Painter::RoundedRect(const Quad& quad, Color color, float radius, float sof
             }
         }
     }
-    SDL_RenderGeometry(renderer, disc.Texture, vertices.data(), 16, indices.data(), 54);
+    surface.Triangles(disc.Texture, vertices, indices);
 }
 
 Painter::Cached* Painter::TextTexture(std::string_view text, int pixelSize, bool bold, bool italic,
@@ -240,32 +225,13 @@ Painter::Cached* Painter::TextTexture(std::string_view text, int pixelSize, bool
     Cached& cached = entry->second;
     cached.LastUsed = frame;
     if (!added) {
-        return cached.Texture != nullptr ? &cached : nullptr;
+        return cached.Texture != 0 ? &cached : nullptr;
     }
-    TTF_Font* font = fonts.Get(pixelSize, bold, italic);
-    const std::string owned(text);
-    const SDL_Color white{255, 255, 255, 255};
-    SDL_Surface* surface = nullptr;
-    if (wrapWidth > 0) {
-        TTF_SetFontWrappedAlign(font, align == TextAlign::Left    ? TTF_WRAPPED_ALIGN_LEFT
-                                      : align == TextAlign::Right ? TTF_WRAPPED_ALIGN_RIGHT
-                                                                  : TTF_WRAPPED_ALIGN_CENTER);
-        surface = TTF_RenderUTF8_Blended_Wrapped(font, owned.c_str(), white, static_cast<Uint32>(wrapWidth));
-    } else {
-        surface = TTF_RenderUTF8_Blended(font, owned.c_str(), white);
-    }
-    if (surface == nullptr) {
-        return nullptr;
-    }
-    cached.Texture = SDL_CreateTextureFromSurface(renderer, surface);
-    cached.Width = surface->w;
-    cached.Height = surface->h;
-    SDL_FreeSurface(surface);
-    if (cached.Texture == nullptr) {
-        return nullptr;
-    }
-    SDL_SetTextureBlendMode(cached.Texture, SDL_BLENDMODE_BLEND);
-    return &cached;
+    const TextImage image = surface.MakeText(text, pixelSize, bold, italic, wrapWidth, align);
+    cached.Texture = image.Texture;
+    cached.Width = image.Width;
+    cached.Height = image.Height;
+    return cached.Texture != 0 ? &cached : nullptr;
 }
 
 Vector2 Painter::MeasureText(std::string_view text, float size, bool bold, float wrapWidth, TextAlign align,
@@ -280,11 +246,8 @@ Vector2 Painter::MeasureText(std::string_view text, float size, bool bold, float
         return cached != nullptr ? Vector2{cached->Width / view.Scale, cached->Height / view.Scale}
                                  : Vector2{};
     }
-    int w = 0;
-    int h = 0;
-    const std::string owned(text);
-    TTF_SizeUTF8(fonts.Get(pixelSize, bold, italic), owned.c_str(), &w, &h);
-    return {w / view.Scale, h / view.Scale};
+    const TextureSize line = surface.MeasureText(text, pixelSize, bold, italic);
+    return {line.Width / view.Scale, line.Height / view.Scale};
 }
 
 Vector2 Painter::Text(const Quad& box, std::string_view text, float size, bool bold, Color color,
@@ -324,16 +287,15 @@ Vector2 Painter::Text(const Quad& box, std::string_view text, float size, bool b
             p.y += dy;
         }
     }
-    const SDL_Color sdlColor = ToSdl(color);
-    const std::array<SDL_FPoint, 4> uv{SDL_FPoint{0, 0}, SDL_FPoint{1, 0}, SDL_FPoint{1, 1},
-                                       SDL_FPoint{0, 1}};
-    std::array<SDL_Vertex, 4> vertices{};
+    const Rgba8 rgba = ToRgba(color);
+    constexpr std::array<Vector2, 4> uv{Vector2{0, 0}, Vector2{1, 0}, Vector2{1, 1}, Vector2{0, 1}};
+    std::array<Vertex, 4> vertices{};
     for (std::size_t i = 0; i < 4; ++i) {
-        vertices[i] = SDL_Vertex{{out[i].x, out[i].y}, sdlColor, uv[i]};
+        vertices[i] = Vertex{out[i].x, out[i].y, rgba, uv[i].x, uv[i].y};
     }
-    const int indices[] = {0, 1, 2, 0, 2, 3};
-    SDL_RenderGeometry(renderer, cached->Texture, vertices.data(), 4, indices, 6);
+    constexpr std::array<int, 6> indices{0, 1, 2, 0, 2, 3};
+    surface.Triangles(cached->Texture, vertices, indices);
     return {w, h};
 }
 
-} // namespace Platform::Frontend
+} // namespace Platform::Draw

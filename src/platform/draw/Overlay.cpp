@@ -1,6 +1,6 @@
-#include "platform/frontend/Overlay.h"
+#include "platform/draw/Overlay.h"
 
-namespace Platform::Frontend {
+namespace Platform::Draw {
 
 std::vector<Overlay> CollectOverlays(const OverlaySources& sources) {
     std::vector<Overlay> all;
@@ -14,4 +14,4 @@ std::vector<Overlay> CollectOverlays(const OverlaySources& sources) {
     return all;
 }
 
-} // namespace Platform::Frontend
+} // namespace Platform::Draw
