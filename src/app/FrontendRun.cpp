@@ -2,6 +2,7 @@
 
 #include "app/AdsWiring.h"
 #include "app/PopupsWiring.h"
+#include "app/StartupWatch.h"
 #include "platform/sdk/AdNetwork.h"
 
 #if ZIMBLE_HAS_FRONTEND
@@ -46,8 +47,20 @@ std::optional<int> RunWithFrontend(PlayerRuntime& runtime, const PlayerOptions& 
         if (!options.Script.empty()) {
             window.Script = Frontend::InputScript::Load(options.Script);
         }
+        // Broken assets stop the window too, with the same message as headless.
+        StartupWatch startup(runtime.Engine());
+        std::optional<std::string> failure;
+        window.KeepRunning = [&startup, &failure, next = std::move(window.KeepRunning)] {
+            failure = startup.Failure();
+            return !failure && (!next || next());
+        };
         runtime.Boot();
-        return Frontend::RunWindowed(runtime.Engine(), window);
+        const int code = Frontend::RunWindowed(runtime.Engine(), window);
+        if (failure) {
+            std::cout << "Start-up failed: " << *failure << "\n";
+            return 1;
+        }
+        return code;
     } catch (const std::exception& e) {
         std::cerr << "zimble: " << e.what() << "\n";
         return 1;

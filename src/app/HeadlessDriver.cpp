@@ -18,32 +18,6 @@ namespace Tavrin::Zimble::App {
 
 namespace Runtime = Platform::Runtime;
 
-// Set-up failures are thrown as "[ERROR] ..." texts that the engine logs at error level; the chain
-// then stops, so the driver stops too instead of waiting for a start menu that never comes.
-struct HeadlessDriver::FailureWatch final : Runtime::ILogSink {
-    void Write(Runtime::LogLevel level, std::string_view message) override {
-        if (level != Runtime::LogLevel::Error) {
-            return;
-        }
-        std::lock_guard lock(mutex);
-        last = std::string(message);
-        if (message.find("[ERROR] ") != std::string_view::npos && setupFailure.empty()) {
-            setupFailure = last;
-        }
-    }
-    std::string SetupFailure() {
-        std::lock_guard lock(mutex);
-        return setupFailure;
-    }
-    std::string LastError() {
-        std::lock_guard lock(mutex);
-        return last;
-    }
-    std::mutex mutex;
-    std::string setupFailure;
-    std::string last;
-};
-
 namespace {
 
 std::string Seconds(double value) {
@@ -70,15 +44,11 @@ nlohmann::json LastEvent(const std::filesystem::path& file, std::string_view eve
 
 HeadlessDriver::HeadlessDriver(PlayerRuntime& runtime, DriverOptions options, std::ostream& out)
     : runtime(runtime), options(options), out(out), probe(runtime.Engine()),
-      failures(std::make_shared<FailureWatch>()),
+      startup(runtime.Engine(), options.BootTimeoutSeconds),
       rateAnswerer(options.Autoplay ? options.RateUsAnswer : RateAnswer::None,
-                   options.RateAnswerDelaySeconds) {
-    Runtime::Log::AddSink(failures);
-}
+                   options.RateAnswerDelaySeconds) {}
 
-HeadlessDriver::~HeadlessDriver() {
-    Runtime::Log::RemoveSink(failures);
-}
+HeadlessDriver::~HeadlessDriver() = default;
 
 int HeadlessDriver::Run() {
     auto& engine = runtime.Engine();
@@ -86,7 +56,6 @@ int HeadlessDriver::Run() {
         << (options.Autoplay ? ", autoplay seed " + std::to_string(options.Seed) : std::string()) << ")\n"
         << std::flush;
     runtime.Boot();
-    bool booted = false;
     const auto played = [this] { return options.Games != 0 && gamesFinished >= options.Games; };
     while (!played() || rateAnswerer.DialogPending(engine.Clock().Time())) {
         engine.Step(options.FrameSeconds);
@@ -95,23 +64,13 @@ int HeadlessDriver::Run() {
             out << "[" << Seconds(now) << "] Rate-us dialog: tap \"" << *pressed << "\"\n" << std::flush;
         }
 
-        if (!booted) {
-            if (const auto failure = failures->SetupFailure(); !failure.empty()) {
-                out << "Start-up failed: " << failure << "\n" << std::flush;
-                return 1;
-            }
-            if (now > options.BootTimeoutSeconds) {
-                const auto last = failures->LastError();
-                out << "Start-up failed: no start menu after " << Seconds(now)
-                    << (last.empty() ? std::string() : ": " + last) << "\n"
-                    << std::flush;
-                return 1;
-            }
+        if (const auto failure = startup.Failure()) {
+            out << "Start-up failed: " << *failure << "\n" << std::flush;
+            return 1;
         }
 
         const Screen current = probe.Current();
         if (current != screen) {
-            booted = booted || current != Screen::Loading;
             screen = current;
             screenSince = now;
             OnScreen(current);

@@ -4,6 +4,7 @@
 #include "app/GameProbe.h"
 #include "app/PlayerRuntime.h"
 #include "app/PopupsWiring.h"
+#include "app/StartupWatch.h"
 
 #include <cstdint>
 #include <functional>
@@ -53,13 +54,11 @@ private:
     void PrintSummary();
     void HoldForStartGate();
 
-    struct FailureWatch;
-
     PlayerRuntime& runtime;
     DriverOptions options;
     std::ostream& out;
     GameProbe probe;
-    std::shared_ptr<FailureWatch> failures;
+    StartupWatch startup;
     Screen screen = Screen::Loading;
     double screenSince = 0.0;
     int gamesStarted = 0;

@@ -1,5 +1,6 @@
 #include "app/PlayerRuntime.h"
 
+#include "app/AssetsFolder.h"
 #include "app/ServiceWiring.h"
 #include "bootstrap/BootstrapTypes.h"
 #include "platform/engine/Application.h"
@@ -15,37 +16,11 @@
 #include "settings/SettingsTypes.h"
 #include "soundboard/SoundboardTypes.h"
 
-#include <cstdlib>
 #include <system_error>
-
-#ifndef ZIMBLE_SOURCE_ASSETS_DIR
-#define ZIMBLE_SOURCE_ASSETS_DIR "assets"
-#endif
 
 namespace Tavrin::Zimble::App {
 
 namespace Runtime = Platform::Runtime;
-
-namespace {
-
-std::filesystem::path ChooseAssetsRoot(const std::filesystem::path& requested) {
-    if (!requested.empty()) {
-        return requested;
-    }
-    for (const char* variable : {"ZIMBLE_ASSETS_DIR", "ZIMBLE_SOURCE_DIR"}) {
-        if (const char* value = std::getenv(variable); value != nullptr && *value != '\0') {
-            return std::string(variable) == "ZIMBLE_SOURCE_DIR" ? std::filesystem::path(value) / "assets"
-                                                                : std::filesystem::path(value);
-        }
-    }
-    std::error_code error;
-    if (std::filesystem::is_directory("assets/scenes", error)) {
-        return "assets";
-    }
-    return ZIMBLE_SOURCE_ASSETS_DIR;
-}
-
-} // namespace
 
 PlayerRuntime::PlayerRuntime(RuntimeOptions runtimeOptions) : options(std::move(runtimeOptions)) {
     std::error_code error;
@@ -86,8 +61,11 @@ PlayerRuntime::PlayerRuntime(RuntimeOptions runtimeOptions) : options(std::move(
         std::make_shared<Platform::Sdk::ProductAnalytics>(analytics));
     Platform::Sdk::AppAnalytics::SetInstance(std::make_shared<Platform::Sdk::AppAnalytics>(analytics));
 
+    if (options.AssetsRoot.empty()) {
+        options.AssetsRoot = FindAssetsFolder();
+    }
     engine = std::make_unique<Runtime::Engine>();
-    engine->SetAssetsRoot(ChooseAssetsRoot(options.AssetsRoot));
+    engine->SetAssetsRoot(options.AssetsRoot);
 
     auto& components = Runtime::ComponentRegistry::Global();
     Runtime::RegisterUiTypes(components);

@@ -17,8 +17,7 @@ struct RuntimeOptions {
     std::filesystem::path DataDir;
     // Empty: DataDir/prefs.json.
     std::filesystem::path PrefsFile;
-    // Empty: the engine's default ($ZIMBLE_ASSETS_DIR, $ZIMBLE_SOURCE_DIR/assets, ./assets), else the
-    // assets folder of the source tree this player was built from.
+    // Empty: FindAssetsFolder() ($ZIMBLE_ASSETS_DIR, then next to the executable).
     std::filesystem::path AssetsRoot;
     bool LogToStderr = true;
     // Wall clock of the analytics lines (tests pin it); empty: the system clock.

@@ -1,10 +1,12 @@
 // The Zimble player: reads its options, builds the runtime, then plays in a window or headless.
+#include "app/AssetsFolder.h"
 #include "app/FrontendRun.h"
 #include "app/HeadlessDriver.h"
 #include "app/PlayerOptions.h"
 #include "app/PlayerRuntime.h"
 #include "app/PopupsWiring.h"
 #include "bootstrap/BuildEnv.h"
+#include "platform/engine/Log.h"
 
 #include <iostream>
 #include <string>
@@ -37,6 +39,11 @@ int main(int argc, char** argv) {
                                     : BuildEnv::IsIos()   ? Platform::Runtime::RuntimePlatform::IPhonePlayer
                                                           : Platform::Runtime::RuntimePlatform::LinuxEditor;
     PlayerRuntime runtime(runtimeOptions);
+    if (const auto problem = AssetsFolderProblem(runtime.Options().AssetsRoot)) {
+        Platform::Runtime::Log::Error(*problem);
+        std::cout << "Start-up failed: " << *problem << "\n";
+        return 1;
+    }
     if (const auto code = RunWithFrontend(runtime, options)) {
         return *code;
     }

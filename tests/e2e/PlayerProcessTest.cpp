@@ -155,3 +155,66 @@ TEST(Player, BrokenAssetsStopStartUpWithTheReason) {
         EXPECT_NE(run.err.find(c.reason), std::string::npos) << "logged at error level: " << c.name;
     }
 }
+
+// Lays out a prefix as `cmake --install` does (bin/zimble, share/zimble) and runs the player from
+// another folder with none of the developer variables set.
+TEST(Player, FindsItsAssetsNextToItsExecutableAndNowhereElse) {
+    struct Case {
+        const char* name;
+        bool shareAssets;
+        const char* assetsVariable; // relative to the temporary folder; empty: unset
+        int exitCode;
+        const char* output;
+    };
+    const Case cases[] = {
+        {"installed layout", true, "", 0, "Played 1 game"},
+        {"no assets installed", false, "", 1, "Start-up failed: no game assets in "},
+        {"override to an empty folder", true, "empty", 1, "Start-up failed: no game assets in "},
+        {"override to a copy", false, "prefix/share/copy", 0, "Played 1 game"},
+    };
+    for (const auto& c : cases) {
+        E2e::TempDir dir;
+        const auto prefix = dir.Path() / "prefix";
+        std::filesystem::create_directories(prefix / "bin");
+        std::filesystem::create_directories(prefix / "share");
+        std::filesystem::create_directories(dir.Path() / "elsewhere");
+        std::filesystem::create_directories(dir.Path() / "empty");
+        std::filesystem::copy_file(ZIMBLE_PLAYER, prefix / "bin" / "zimble");
+        std::filesystem::copy(E2e::SourceAssets(), prefix / "share" / (c.shareAssets ? "zimble" : "copy"),
+                              std::filesystem::copy_options::recursive);
+        std::string environment = "cd '" + (dir.Path() / "elsewhere").string() +
+                                  "' && env -u ZIMBLE_SOURCE_DIR -u ZIMBLE_ASSETS_DIR";
+        if (*c.assetsVariable != '\0') {
+            environment += " ZIMBLE_ASSETS_DIR='" + (dir.Path() / c.assetsVariable).string() + "'";
+        }
+        const auto data = dir.Path() / "data";
+        const std::string player = (prefix / "bin" / "zimble").string();
+        std::string command = environment + " '" + player + "' -headless -autoplay -games 1 -data '" +
+                              data.string() + "' >'" + (dir.Path() / "out.txt").string() +
+                              "' 2>&1 </dev/null";
+        const int status = std::system(command.c_str());
+        const auto out = ReadAll(dir.Path() / "out.txt");
+        EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, c.exitCode) << c.name << "\n" << out;
+        EXPECT_NE(out.find(c.output), std::string::npos) << c.name << "\n" << out;
+        if (c.exitCode != 0) {
+            EXPECT_NE(out.find("ZIMBLE_ASSETS_DIR"), std::string::npos) << "says how to mend it: " << out;
+        }
+    }
+}
+
+#if ZIMBLE_TEST_WINDOWED
+// In a window a broken start-up must not leave an empty window open: same message, exit 1.
+TEST(Player, BrokenAssetsCloseTheWindowWithTheReason) {
+    if (std::system("command -v xvfb-run >/dev/null 2>&1 && command -v Xvfb >/dev/null 2>&1") != 0) {
+        GTEST_SKIP() << "no xvfb-run";
+    }
+    E2e::TempDir dir;
+    const auto assets = CopyAssets(dir);
+    std::filesystem::remove(assets / "Resources" / "configReference.json");
+    const auto run = Player(dir, {"-data", (dir.Path() / "data").string()},
+                            "ZIMBLE_ASSETS_DIR='" + assets.string() + "' xvfb-run -a");
+    EXPECT_EQ(run.exitCode, 1) << run.out << run.err;
+    EXPECT_NE(run.out.find("Start-up failed: [ERROR] No `configReference` asset found!"), std::string::npos)
+        << run.out;
+}
+#endif
