@@ -1,6 +1,7 @@
 #include "remoteconfig/CloudAppAdapter.h"
 
 #include "platform/engine/Log.h"
+#include "platform/rx/NeverDestroyed.h"
 #include "remoteconfig/ReadySignal.h"
 
 namespace Tavrin::Base::Framework::Cloud::Infrastructure {
@@ -11,9 +12,10 @@ namespace Sdk = Platform::Sdk;
 
 namespace {
 
+// Published from the check's pool thread, which may still run while the process exits.
 ReadySignal& Emitter() {
-    static ReadySignal emitter;
-    return emitter;
+    static Rx::NeverDestroyed<ReadySignal> emitter;
+    return *emitter;
 }
 
 } // namespace

@@ -1,20 +1,23 @@
 #include "remoteconfig/CloudAppAdapter.h"
 
-#include "WaitFor.h"
 #include "platform/engine/Log.h"
+#include "platform/rx/Scheduler.h"
 #include "remoteconfig/ReadySignal.h"
+#include "support/WaitFor.h"
 
 #include <array>
 #include <atomic>
+#include <cstdlib>
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <thread>
 
 namespace {
 
 using Platform::Runtime::LogLevel;
-using RemoteConfigTests::WaitFor;
 using Tavrin::Base::Framework::Cloud::Infrastructure::CloudAppAdapter;
 using Tavrin::Base::Framework::Cloud::Infrastructure::ReadySignal;
+using TestSupport::WaitFor;
 namespace Sdk = Platform::Sdk;
 
 // A cloud SDK whose dependency check ends when the test says so.
@@ -75,6 +78,42 @@ TEST(CloudAppAdapterTest, AFailedCheckTaskIsLoggedLikeAnUnavailableDependency) {
     CloudAppAdapter adapter(cloud);
     cloud->check.SetException(std::make_exception_ptr(std::runtime_error("no services")));
     EXPECT_EQ(capture->Count(LogLevel::Error, "Could not resolve all Cloud dependencies: no services"), 1);
+}
+
+// Released by the exit handler, once every static built after it has been torn down.
+std::atomic<bool> lateWorkReleased{false};
+std::atomic<bool> lateWorkDone{false};
+
+void ReleaseLateWork() {
+    lateWorkReleased = true;
+    WaitFor([] { return lateWorkDone.load(); });
+}
+
+// A check that ends on a pool thread while the process exits (the player quitting, a test binary
+// returning from main) still logs and publishes the ready signal: none of that may be gone.
+TEST(CloudAppAdapterExitTest, ACheckEndingWhileTheProcessExitsStillLogsAndPublishes) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            // Registered before the log, the signal and the scheduler are first used, so it runs
+            // after their static destructors would have.
+            std::atexit(ReleaseLateWork);
+            Platform::Runtime::Log::Info("starting");
+            auto cloud = std::make_shared<HeldCloud>();
+            auto adapter = std::make_shared<CloudAppAdapter>(cloud);
+            CloudAppAdapter::InitializedEmitter().Subscribe(
+                [] { Platform::Runtime::Log::Info("ready signal received"); });
+            Platform::Rx::Scheduler::ThreadPool()->Schedule([cloud] {
+                if (!WaitFor([] { return lateWorkReleased.load(); })) {
+                    return;
+                }
+                cloud->check.SetResult(Sdk::DependencyStatus::Available);
+                Platform::Runtime::Log::Info("late line");
+                lateWorkDone = true;
+            });
+            std::exit(0);
+        },
+        testing::ExitedWithCode(0), "ready signal received(.|\n)*late line");
 }
 
 TEST(CloudAppAdapterTest, LogsEachRegistrationTokenAndEachMessage) {

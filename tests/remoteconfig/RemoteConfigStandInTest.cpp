@@ -1,8 +1,8 @@
-#include "WaitFor.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
 #include "platform/sdk/RemoteConfig.h"
 #include "platform/sdk/RemoteConfigDocument.h"
+#include "support/WaitFor.h"
 
 #include <atomic>
 #include <filesystem>
@@ -17,8 +17,8 @@ namespace {
 
 namespace Sdk = Platform::Sdk;
 using Platform::Runtime::LogLevel;
-using RemoteConfigTests::WaitFor;
 using testing::ElementsAre;
+using TestSupport::WaitFor;
 
 class TempDir {
 public:

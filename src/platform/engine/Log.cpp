@@ -1,5 +1,7 @@
 #include "platform/engine/Log.h"
 
+#include "platform/rx/NeverDestroyed.h"
+
 #include <cstdio>
 #include <fstream>
 #include <iostream>
@@ -13,9 +15,10 @@ struct LogState {
     std::vector<std::shared_ptr<ILogSink>> sinks{std::make_shared<StderrLogSink>()};
 };
 
+// Pool threads may still log while the process exits.
 LogState& State() {
-    static LogState state;
-    return state;
+    static Rx::NeverDestroyed<LogState> state;
+    return *state;
 }
 
 std::string Line(LogLevel level, std::string_view message) {

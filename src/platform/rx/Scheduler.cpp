@@ -1,5 +1,6 @@
 #include "platform/rx/Scheduler.h"
 
+#include "platform/rx/NeverDestroyed.h"
 #include "platform/rx/ThreadPoolScheduler.h"
 
 #include <algorithm>
@@ -38,21 +39,21 @@ struct Slots {
 };
 
 Slots& GetSlots() {
-    static Slots slots;
-    return slots;
+    static NeverDestroyed<Slots> slots;
+    return *slots;
 }
 
 } // namespace
 
 std::shared_ptr<IScheduler> Scheduler::Immediate() {
-    static const auto scheduler = std::make_shared<ImmediateScheduler>();
-    return scheduler;
+    static NeverDestroyed<std::shared_ptr<IScheduler>> scheduler(std::make_shared<ImmediateScheduler>());
+    return *scheduler;
 }
 
 std::shared_ptr<IScheduler> Scheduler::ThreadPool() {
     // Never destroyed: work still running at exit may hold the last handle, and joining the
     // workers from exit handlers could wait on them forever. The process ends the threads.
-    static const auto* const scheduler = new std::shared_ptr<IScheduler>(
+    static NeverDestroyed<std::shared_ptr<IScheduler>> scheduler(
         std::make_shared<ThreadPoolScheduler>(std::max<std::size_t>(2, std::thread::hardware_concurrency())));
     return *scheduler;
 }

@@ -2,22 +2,13 @@
 
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
+#include "platform/sdk/InstanceSlot.h"
 
 #include <cmath>
 
 namespace Platform::Sdk {
 
 namespace {
-
-std::mutex& AgentMutex() {
-    static std::mutex mutex;
-    return mutex;
-}
-
-std::shared_ptr<AdNetwork>& AgentSlot() {
-    static std::shared_ptr<AdNetwork> agent;
-    return agent;
-}
 
 std::string ErrorText(const AdError& error) {
     std::string text = "(";
@@ -48,17 +39,11 @@ const char* AdUnitName(AdUnit unit) {
 AdNetwork::AdNetwork(AdNetworkOptions options) : options(options), random(options.Seed) {}
 
 std::shared_ptr<AdNetwork> AdNetwork::Agent() {
-    std::lock_guard lock(AgentMutex());
-    auto& agent = AgentSlot();
-    if (!agent) {
-        agent = std::make_shared<AdNetwork>();
-    }
-    return agent;
+    return InstanceSlot<AdNetwork>::GetOrMake();
 }
 
 void AdNetwork::SetAgent(std::shared_ptr<AdNetwork> agent) {
-    std::lock_guard lock(AgentMutex());
-    AgentSlot() = std::move(agent);
+    InstanceSlot<AdNetwork>::Exchange(std::move(agent));
 }
 
 void AdNetwork::SetOptions(const AdNetworkOptions& value) {

@@ -1,6 +1,7 @@
 #include "platform/sdk/AppAnalytics.h"
 
 #include "platform/engine/Log.h"
+#include "platform/sdk/InstanceSlot.h"
 
 namespace Platform::Sdk {
 
@@ -8,16 +9,6 @@ namespace {
 
 // A rare huge event should not pin its buffer for the rest of the run.
 constexpr std::size_t MaxKeptLineCapacity = 64 * 1024;
-
-std::mutex& InstanceMutex() {
-    static std::mutex mutex;
-    return mutex;
-}
-
-std::shared_ptr<AppAnalytics>& InstanceSlot() {
-    static std::shared_ptr<AppAnalytics> instance;
-    return instance;
-}
 
 } // namespace
 
@@ -34,17 +25,11 @@ AppAnalytics::AppAnalytics(AnalyticsOptions analyticsOptions) : options(std::mov
 }
 
 std::shared_ptr<AppAnalytics> AppAnalytics::GetInstance() {
-    std::lock_guard lock(InstanceMutex());
-    auto& instance = InstanceSlot();
-    if (!instance) {
-        instance = std::make_shared<AppAnalytics>();
-    }
-    return instance;
+    return InstanceSlot<AppAnalytics>::GetOrMake();
 }
 
 void AppAnalytics::SetInstance(std::shared_ptr<AppAnalytics> instance) {
-    std::lock_guard lock(InstanceMutex());
-    InstanceSlot() = std::move(instance);
+    InstanceSlot<AppAnalytics>::Exchange(std::move(instance));
 }
 
 void AppAnalytics::SetUserProperty(std::string name, std::string value) {

@@ -1,22 +1,9 @@
 #include "platform/sdk/CloudServices.h"
 
 #include "platform/rx/Scheduler.h"
+#include "platform/sdk/InstanceSlot.h"
 
 namespace Platform::Sdk {
-
-namespace {
-
-std::mutex& InstanceMutex() {
-    static std::mutex mutex;
-    return mutex;
-}
-
-std::shared_ptr<CloudServices>& InstanceSlot() {
-    static std::shared_ptr<CloudServices> instance;
-    return instance;
-}
-
-} // namespace
 
 const char* DependencyStatusName(DependencyStatus status) {
     switch (status) {
@@ -43,17 +30,11 @@ const char* DependencyStatusName(DependencyStatus status) {
 CloudServices::CloudServices(CloudOptions value) : options(std::move(value)) {}
 
 std::shared_ptr<CloudServices> CloudServices::Instance() {
-    std::lock_guard lock(InstanceMutex());
-    auto& instance = InstanceSlot();
-    if (!instance) {
-        instance = std::make_shared<CloudServices>();
-    }
-    return instance;
+    return InstanceSlot<CloudServices>::GetOrMake();
 }
 
 void CloudServices::SetInstance(std::shared_ptr<CloudServices> instance) {
-    std::lock_guard lock(InstanceMutex());
-    InstanceSlot() = std::move(instance);
+    InstanceSlot<CloudServices>::Exchange(std::move(instance));
 }
 
 Task<DependencyStatus> CloudServices::CheckAndFixDependenciesAsync() {

@@ -2,6 +2,7 @@
 
 #include "platform/engine/Log.h"
 #include "platform/engine/interop/EmulatedAndroidDevice.h"
+#include "platform/sdk/InstanceSlot.h"
 
 #include <algorithm>
 #include <utility>
@@ -11,12 +12,6 @@ namespace Platform::Sdk {
 namespace Runtime = Platform::Runtime;
 
 namespace {
-
-std::mutex currentMutex;
-std::shared_ptr<NativePopupPlugin>& CurrentSlot() {
-    static std::shared_ptr<NativePopupPlugin> current;
-    return current;
-}
 
 // The texts a method takes, in order; anything else is refused the way a call with the wrong
 // signature is.
@@ -105,20 +100,16 @@ NativePopupPlugin::Install(const std::shared_ptr<Runtime::EmulatedAndroidDevice>
                       call("OpenWebPage", [](NativePopupPlugin& self, const Runtime::NativeArguments& args) {
                           self.Open("OpenWebPage", Texts("OpenWebPage", args, 1)[0]);
                       }));
-    std::lock_guard lock(currentMutex);
-    CurrentSlot() = plugin;
+    InstanceSlot<NativePopupPlugin>::Exchange(plugin);
     return plugin;
 }
 
 std::shared_ptr<NativePopupPlugin> NativePopupPlugin::Current() {
-    std::lock_guard lock(currentMutex);
-    return CurrentSlot();
+    return InstanceSlot<NativePopupPlugin>::Get();
 }
 
 void NativePopupPlugin::Uninstall() {
-    std::shared_ptr<NativePopupPlugin> previous;
-    std::lock_guard lock(currentMutex);
-    previous = std::exchange(CurrentSlot(), nullptr);
+    InstanceSlot<NativePopupPlugin>::Exchange(nullptr);
 }
 
 bool NativePopupPlugin::OnUiThread() const {

@@ -1,6 +1,7 @@
 #include "platform/sdk/ProductAnalytics.h"
 
 #include "platform/engine/Log.h"
+#include "platform/sdk/InstanceSlot.h"
 
 #include <openssl/evp.h>
 
@@ -26,16 +27,6 @@ std::string Fingerprint(std::string_view key) {
 // A rare huge event should not pin its buffer for the rest of the run.
 constexpr std::size_t MaxKeptLineCapacity = 64 * 1024;
 
-std::mutex& InstanceMutex() {
-    static std::mutex mutex;
-    return mutex;
-}
-
-std::shared_ptr<ProductAnalytics>& InstanceSlot() {
-    static std::shared_ptr<ProductAnalytics> instance;
-    return instance;
-}
-
 } // namespace
 
 ProductAnalytics::ProductAnalytics(AnalyticsOptions analyticsOptions) : options(std::move(analyticsOptions)) {
@@ -51,17 +42,11 @@ ProductAnalytics::ProductAnalytics(AnalyticsOptions analyticsOptions) : options(
 }
 
 std::shared_ptr<ProductAnalytics> ProductAnalytics::GetInstance() {
-    std::lock_guard lock(InstanceMutex());
-    auto& instance = InstanceSlot();
-    if (!instance) {
-        instance = std::make_shared<ProductAnalytics>();
-    }
-    return instance;
+    return InstanceSlot<ProductAnalytics>::GetOrMake();
 }
 
 void ProductAnalytics::SetInstance(std::shared_ptr<ProductAnalytics> instance) {
-    std::lock_guard lock(InstanceMutex());
-    InstanceSlot() = std::move(instance);
+    InstanceSlot<ProductAnalytics>::Exchange(std::move(instance));
 }
 
 void ProductAnalytics::SetLogging(bool enabled) {

@@ -4,6 +4,7 @@
 #include "platform/engine/Log.h"
 #include "platform/engine/web/WebRequest.h"
 #include "platform/engine/web/WebRequestAsyncOperation.h"
+#include "platform/sdk/InstanceSlot.h"
 #include "platform/sdk/RemoteConfigDocument.h"
 
 #include <cstdio>
@@ -14,16 +15,6 @@
 namespace Platform::Sdk {
 
 namespace {
-
-std::mutex& InstanceMutex() {
-    static std::mutex mutex;
-    return mutex;
-}
-
-std::shared_ptr<RemoteConfig>& InstanceSlot() {
-    static std::shared_ptr<RemoteConfig> instance;
-    return instance;
-}
 
 bool StartsWith(const std::string& text, std::string_view prefix) {
     return text.rfind(prefix, 0) == 0;
@@ -144,17 +135,11 @@ RemoteConfig::RemoteConfig(RemoteConfigOptions value) : options(std::move(value)
 }
 
 std::shared_ptr<RemoteConfig> RemoteConfig::DefaultInstance() {
-    std::lock_guard lock(InstanceMutex());
-    auto& instance = InstanceSlot();
-    if (!instance) {
-        instance = std::make_shared<RemoteConfig>();
-    }
-    return instance;
+    return InstanceSlot<RemoteConfig>::GetOrMake();
 }
 
 void RemoteConfig::SetDefaultInstance(std::shared_ptr<RemoteConfig> instance) {
-    std::lock_guard lock(InstanceMutex());
-    InstanceSlot() = std::move(instance);
+    InstanceSlot<RemoteConfig>::Exchange(std::move(instance));
 }
 
 RemoteConfigOptions RemoteConfig::Options() const {
