@@ -189,8 +189,12 @@ TEST(XCodeBuildConfigTemplate, HoldsTheStartingValues) {
 
 // Inputs the fuzzer once found troublesome must keep ending in one of the two messages.
 TEST(XCodeBuildConfigParser, FuzzRegressionsEndInTheFixedMessage) {
-    std::error_code missing;
-    for (const auto& entry : std::filesystem::directory_iterator(BUILDCONFIG_REGRESSION_DIR, missing)) {
+    std::error_code error;
+    std::filesystem::directory_iterator inputs(BUILDCONFIG_REGRESSION_DIR, error);
+    ASSERT_FALSE(error) << BUILDCONFIG_REGRESSION_DIR << ": " << error.message();
+    int checked = 0;
+    for (const auto& entry : inputs) {
+        ++checked;
         std::ifstream in(entry.path(), std::ios::binary);
         const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
         try {
@@ -199,6 +203,7 @@ TEST(XCodeBuildConfigParser, FuzzRegressionsEndInTheFixedMessage) {
             EXPECT_EQ(failure.what(), ExpectedParseFailure()) << entry.path();
         }
     }
+    EXPECT_GT(checked, 0) << "no inputs in " << BUILDCONFIG_REGRESSION_DIR;
 }
 
 int RunTool(const std::filesystem::path& dir, const std::string& command,

@@ -116,12 +116,11 @@ TEST(Durability, KilledAtRandomMomentsThePlayerLeavesReadablePrefsAndAnalytics) 
         EXPECT_FALSE(lines.tornTail) << name;
         EXPECT_GT(lines.whole, 0) << name;
     }
-    if (std::filesystem::exists(prefs)) {
-        const auto parsed = nlohmann::json::parse(Faults::ReadAll(prefs), nullptr, false);
-        ASSERT_FALSE(parsed.is_discarded());
-        ASSERT_TRUE(parsed.contains("sc")) << "every finished run counts its session";
-        EXPECT_GE(parsed["sc"].get<long>(), lastSessions);
-    }
+    ASSERT_TRUE(std::filesystem::exists(prefs)) << "a finished run stores its prefs";
+    const auto parsed = nlohmann::json::parse(Faults::ReadAll(prefs), nullptr, false);
+    ASSERT_FALSE(parsed.is_discarded());
+    ASSERT_TRUE(parsed.contains("sc")) << "every finished run counts its session";
+    EXPECT_GE(parsed["sc"].get<long>(), lastSessions);
     std::cout << "[ figures  ] " << kills << " kills, torn analytics tails seen " << tornSeen
               << ", prefs present after " << prefsSeen << ", last session count " << lastSessions << "\n";
 }

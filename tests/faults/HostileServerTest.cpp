@@ -5,6 +5,7 @@
 #include "platform/engine/web/DownloadHandlerBuffer.h"
 #include "platform/engine/web/WebRequest.h"
 #include "platform/engine/web/WebRequestAsyncOperation.h"
+#include "support/WaitFor.h"
 #include "web/client/Errors.h"
 #include "web/client/ReactiveWebClient.h"
 #include "web/support/WebClientHarness.h"
@@ -184,15 +185,7 @@ class HostileServerTest : public ::testing::TestWithParam<Case> {
 protected:
     // Steps frames until done() or until well past the timeout; true when done() came first.
     bool RunUntil(const std::function<bool()>& done) {
-        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(TimeoutSeconds + 20);
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > giveUp) {
-                return false;
-            }
-            harness.Engine().Step(0.016);
-            std::this_thread::sleep_for(500us);
-        }
-        return true;
+        return TestSupport::WaitFor(done, [this] { harness.Engine().Step(0.016); });
     }
 
     WebTestSupport::EngineHarness harness;

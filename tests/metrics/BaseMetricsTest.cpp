@@ -94,11 +94,33 @@ TEST_F(BaseMetricsTest, OnlyGainingFocusResumes) {
                                                  "app:Resume()"}));
 }
 
-TEST(BaseMetrics, WithoutAdaptersEveryOperationDoesNothing) {
-    for (auto adapters : {std::vector<std::shared_ptr<MetricsAdapter>>{},
-                          std::vector<std::shared_ptr<MetricsAdapter>>{nullptr, nullptr}}) {
-        BaseMetrics metrics(adapters);
-        EXPECT_TRUE(metrics.Adapters().empty());
+// Empty handles are left out: every operation reaches the adapters that are there, and none at all
+// when there is none.
+TEST(BaseMetrics, EmptyHandlesAreLeftOutAndWithoutAdaptersEveryOperationDoesNothing) {
+    const auto calls = std::make_shared<std::vector<RecordedCall>>();
+    const std::shared_ptr<MetricsAdapter> present = std::make_shared<RecordingAdapter>("present", calls);
+    using Adapters = std::vector<std::shared_ptr<MetricsAdapter>>;
+    const struct {
+        const char* what;
+        Adapters given;
+        Adapters kept;
+    } cases[] = {
+        {"none", {}, {}},
+        {"only empty handles", {nullptr, nullptr}, {}},
+        {"one between empty handles", {nullptr, present, nullptr}, {present}},
+    };
+    const std::vector<std::string> everyCall{"Resume()",
+                                             "SetCurrentScreen(s)",
+                                             "Select(i,t)",
+                                             "LogEvent(e)",
+                                             "LogEvent(e,{})",
+                                             "LogEvent(mon_banner_load_failed,{})",
+                                             "LogEvent(mon_rewardedvideo_reward)"};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        calls->clear();
+        BaseMetrics metrics(c.given);
+        EXPECT_EQ(metrics.Adapters(), c.kept);
         metrics.OnAppFocusChanged(true);
         metrics.SetCurrentScreen("s");
         metrics.Select("i", "t");
@@ -106,6 +128,11 @@ TEST(BaseMetrics, WithoutAdaptersEveryOperationDoesNothing) {
         metrics.LogEvent("e", Properties{});
         metrics.BannerLoadFailed("x");
         metrics.RewardedVideoReward();
+        std::vector<std::string> seen;
+        for (const auto& call : *calls) {
+            seen.push_back(call.Call);
+        }
+        EXPECT_EQ(seen, c.kept.empty() ? std::vector<std::string>{} : everyCall);
     }
 }
 

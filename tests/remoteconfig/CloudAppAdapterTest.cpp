@@ -27,8 +27,13 @@ public:
         ++checks;
         return check.GetTask();
     }
+    std::shared_ptr<Sdk::PushMessaging> Messaging() override {
+        ++messagingRequests;
+        return CloudServices::Messaging();
+    }
     Sdk::TaskCompletionSource<Sdk::DependencyStatus> check;
     int checks = 0;
+    std::atomic<int> messagingRequests{0};
 };
 
 int Count(Platform::Rx::Observable<Platform::Rx::Unit> signal, std::shared_ptr<std::atomic<int>>& counter) {
@@ -67,8 +72,14 @@ TEST(CloudAppAdapterTest, UnavailableDependenciesLogOneErrorAndNothingElseEver) 
     EXPECT_EQ(capture->Messages(LogLevel::Error),
               std::vector<std::string>{"Could not resolve all Cloud dependencies: UnavailableMissing"});
     EXPECT_EQ(subscriber->load(), before);
-    cloud->Messaging()->Deliver({"sender", "id", "", "", {}});
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(cloud->messagingRequests.load(), 0) << "no push listener is registered";
+    // Every handler there is gets a message in one go, in the order they were added: once this
+    // later one has it, an adapter's handler would have had it too.
+    const auto messaging = cloud->Messaging();
+    const auto arrived = std::make_shared<std::atomic<bool>>(false);
+    messaging->AddMessageReceived([arrived](const Sdk::PushMessage&) { *arrived = true; });
+    messaging->Deliver({"sender", "id", "", "", {}});
+    ASSERT_TRUE(WaitFor([&] { return arrived->load(); }));
     EXPECT_FALSE(capture->ContainsAny("Received"));
 }
 

@@ -167,9 +167,12 @@ TEST(RemoteConfigStandInTest, ACacheExpirationAnswersFromTheCacheAndZeroAlwaysAs
     auto cached = service->FetchAsync(std::chrono::seconds(3600));
     Await(cached);
     EXPECT_FALSE(cached.IsFaulted());
+    Platform::Runtime::ScopedLogCapture capture;
     auto fresh = service->FetchAsync(std::chrono::seconds(0));
     Await(fresh);
     EXPECT_TRUE(fresh.IsFaulted());
+    EXPECT_EQ(service->Info().LastFetchFailureReason, Sdk::FetchFailureReason::Error);
+    EXPECT_TRUE(capture->Contains(LogLevel::Warning, "cannot open")) << "the document is gone";
 }
 
 TEST(RemoteConfigStandInTest, TasksCompleteOnAWorkerThread) {
@@ -205,9 +208,7 @@ public:
         });
         port = server.bind_to_any_port("127.0.0.1");
         thread = std::thread([this] { server.listen_after_bind(); });
-        while (!server.is_running()) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
+        EXPECT_TRUE(WaitFor([this] { return server.is_running(); })) << "the document server did not start";
     }
     ~DocumentServer() {
         {
@@ -277,7 +278,14 @@ TEST(RemoteConfigStandInTest, HttpWithoutARunningEngineFails) {
     auto service = Service("http://127.0.0.1:1/doc.json");
     auto task = service->FetchAsync(std::chrono::seconds(0));
     Await(task);
-    EXPECT_TRUE(task.IsFaulted());
+    ASSERT_TRUE(task.IsFaulted());
+    EXPECT_EQ(service->Info().LastFetchFailureReason, Sdk::FetchFailureReason::Error);
+    try {
+        task.Result();
+        ADD_FAILURE() << "a faulted task gave a result";
+    } catch (const Sdk::FetchFailedException& failure) {
+        EXPECT_THAT(failure.what(), testing::HasSubstr("the game runtime is not running"));
+    }
 }
 
 } // namespace

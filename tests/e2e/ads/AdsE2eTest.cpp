@@ -1,4 +1,5 @@
 #include "PlayerRun.h"
+#include "support/WaitFor.h"
 
 #include <fstream>
 #include <gmock/gmock.h>
@@ -152,9 +153,8 @@ public:
         });
         port = server.bind_to_any_port("127.0.0.1");
         thread = std::thread([this] { server.listen_after_bind(); });
-        while (!server.is_running()) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
+        EXPECT_TRUE(TestSupport::WaitFor([this] { return server.is_running(); }))
+            << "the document server did not start";
     }
     ~DocumentServer() {
         server.stop();

@@ -5,6 +5,7 @@
 #include "platform/rx/Subject.h"
 #include "platform/rx/ThreadPoolScheduler.h"
 #include "platform/rx/VirtualTimeScheduler.h"
+#include "support/WaitFor.h"
 
 #include <atomic>
 #include <condition_variable>
@@ -48,24 +49,47 @@ TEST(RxVirtualTimeScheduler, RunsInDueOrderWhenAdvanced) {
 }
 
 TEST(RxThreadPoolScheduler, RunsOnWorkersAndHonoursDelayAndCancel) {
-    ThreadPoolScheduler pool(2);
-    std::promise<std::thread::id> ran;
-    pool.Schedule([&] { ran.set_value(std::this_thread::get_id()); });
-    EXPECT_NE(ran.get_future().get(), std::this_thread::get_id());
-
-    std::atomic<bool> cancelledRan{false};
-    auto cancelled = pool.Schedule(0.05, [&] { cancelledRan = true; });
+    ThreadPoolScheduler pool(1); // one worker: actions run one after another, in due order
+    std::mutex mutex;
+    std::vector<std::string> ran;
+    std::set<std::thread::id> threads;
+    auto record = [&](std::string what) {
+        return [&, what] {
+            std::lock_guard lock(mutex);
+            ran.push_back(what);
+            threads.insert(std::this_thread::get_id());
+        };
+    };
+    const double before = pool.Now();
+    pool.Schedule(0.2, record("delayed"));
+    auto cancelled = pool.Schedule(0.1, record("cancelled"));
+    pool.Schedule(record("at once"));
+    const double scheduled = pool.Now();
     cancelled.Dispose();
-    std::promise<double> delayed;
-    double start = pool.Now();
-    pool.Schedule(0.02, [&] { delayed.set_value(pool.Now()); });
-    EXPECT_GE(delayed.get_future().get() - start, 0.02);
-    std::this_thread::sleep_for(std::chrono::milliseconds(60));
-    EXPECT_FALSE(cancelledRan.load());
+    // Due after everything above, so once it ran the rest has had its turn.
+    std::promise<void> last;
+    pool.Schedule(0.3, [&] {
+        record("last")();
+        last.set_value();
+    });
+    auto lastRan = last.get_future();
+    ASSERT_TRUE(TestSupport::WaitFor(lastRan));
+
+    std::lock_guard lock(mutex);
+    EXPECT_EQ(threads.count(std::this_thread::get_id()), 0u);
+    if (scheduled - before < 0.2) {
+        EXPECT_EQ(ran, (std::vector<std::string>{"at once", "delayed", "last"}));
+    } else {
+        // This thread stalled longer than the delay between the first and the third call, so
+        // "at once" was really due later: only the cancellation can be checked.
+        EXPECT_EQ(std::set<std::string>(ran.begin(), ran.end()),
+                  (std::set<std::string>{"at once", "delayed", "last"}));
+    }
 }
 
 TEST(RxThreadPoolScheduler, EscapedExceptionsGoToTheHandler) {
     std::promise<std::string> reported;
+    auto what = reported.get_future();
     Scheduler::SetUnhandledErrorHandler([&](std::exception_ptr e) {
         try {
             std::rethrow_exception(e);
@@ -75,8 +99,10 @@ TEST(RxThreadPoolScheduler, EscapedExceptionsGoToTheHandler) {
     });
     // A subscriber without an error handler on a pool thread: its error escapes the action.
     Throw<int>(MakeError("on pool")).SubscribeOn(Scheduler::ThreadPool()).Subscribe([](int) {});
-    EXPECT_EQ(reported.get_future().get(), "on pool");
+    const bool arrived = TestSupport::WaitFor(what);
     Scheduler::SetUnhandledErrorHandler(nullptr);
+    ASSERT_TRUE(arrived);
+    EXPECT_EQ(what.get(), "on pool");
 }
 
 TEST(RxScheduler, ImmediateAndMainThreadSlot) {
@@ -145,7 +171,7 @@ TEST(RxObserveOn, APoolKeepsTheOrder) {
                 done.notify_one();
             });
     std::unique_lock lock(mutex);
-    done.wait(lock, [&] { return completed; });
+    ASSERT_TRUE(TestSupport::WaitFor(done, lock, [&] { return completed; }));
     ASSERT_EQ(seen.size(), static_cast<std::size_t>(Count));
     for (int i = 0; i < Count; ++i) {
         ASSERT_EQ(seen[static_cast<std::size_t>(i)], i);

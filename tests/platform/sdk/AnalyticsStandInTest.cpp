@@ -4,6 +4,7 @@
 #include "platform/sdk/AppAnalytics.h"
 #include "platform/sdk/JsonLines.h"
 #include "platform/sdk/ProductAnalytics.h"
+#include "support/WaitFor.h"
 
 #include <csignal>
 #include <gtest/gtest.h>
@@ -236,12 +237,14 @@ TEST(JsonLinesFile, SurvivesAKilledWriter) {
             lines.Append(payload);
         }
     }
-    while (!std::filesystem::exists(file) || std::filesystem::file_size(file) < 200000) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
+    const bool written = TestSupport::WaitFor([&] {
+        std::error_code error;
+        return std::filesystem::file_size(file, error) >= 200000 && !error;
+    });
     ::kill(child, SIGKILL);
     int status = 0;
     ::waitpid(child, &status, 0);
+    ASSERT_TRUE(written) << "the writer wrote too little";
     {
         JsonLinesFile reopened(file);
         reopened.Append("{\"after\": 1}");

@@ -2,6 +2,7 @@
 
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
+#include "support/WaitFor.h"
 
 #include <atomic>
 #include <chrono>
@@ -15,6 +16,7 @@ namespace {
 
 using namespace Platform::Sdk;
 using Platform::Runtime::LogLevel;
+using TestSupport::WaitFor;
 
 std::filesystem::path FreshDir() {
     std::random_device device;
@@ -31,13 +33,6 @@ struct DirGuard {
         std::filesystem::remove_all(path, error);
     }
 };
-
-bool Eventually(const std::function<bool()>& done) {
-    for (int i = 0; i < 5000 && !done(); ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return done();
-}
 
 TEST(PushMessagingTest, OneRegistrationTokenPerInstall) {
     DirGuard a;
@@ -72,7 +67,7 @@ TEST(PushMessagingTest, HandlersRunOnAWorkerThreadTokenOnceMessagesEach) {
     });
     messaging->Deliver({"one", "", "", "", {}});
     messaging->Deliver({"two", "", "", "", {}});
-    ASSERT_TRUE(Eventually([&] {
+    ASSERT_TRUE(WaitFor([&] {
         std::lock_guard lock(mutex);
         return tokens.size() == 1 && senders.size() == 2;
     }));
@@ -90,7 +85,7 @@ TEST(PushMessagingTest, MessagesWaitForTheFirstHandler) {
             ++received;
         }
     });
-    ASSERT_TRUE(Eventually([&] { return received.load() == 1; }));
+    ASSERT_TRUE(WaitFor([&] { return received.load() == 1; }));
 }
 
 TEST(PushMessagingTest, TheDropFolderDeliversMessagesAndSetsAsideWhatItCannotRead) {
@@ -110,7 +105,7 @@ TEST(PushMessagingTest, TheDropFolderDeliversMessagesAndSetsAsideWhatItCannotRea
     Platform::Runtime::Engine engine;
     messaging->WatchDropFolder(engine);
     engine.Step(1.0 / 60.0);
-    ASSERT_TRUE(Eventually([&] {
+    ASSERT_TRUE(WaitFor([&] {
         std::lock_guard lock(mutex);
         return received.size() == 1;
     }));

@@ -1,5 +1,7 @@
 #include "platform/sdk/Task.h"
 
+#include "support/WaitFor.h"
+
 #include <atomic>
 #include <chrono>
 #include <gtest/gtest.h>
@@ -28,10 +30,7 @@ TEST(TaskTest, ContinuationRunsOnTheCompletingThreadOrAPoolThreadWhenAttachedLat
         inline_ = std::this_thread::get_id() == caller;
         late = true;
     });
-    for (int i = 0; i < 5000 && !late; ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    EXPECT_TRUE(late.load());
+    ASSERT_TRUE(TestSupport::WaitFor([&] { return late.load(); }));
     EXPECT_FALSE(inline_.load());
 }
 

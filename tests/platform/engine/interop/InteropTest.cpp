@@ -5,6 +5,7 @@
 #include "platform/engine/interop/EmulatedAndroidDevice.h"
 #include "platform/engine/interop/NativeActivity.h"
 #include "platform/engine/interop/NativeObject.h"
+#include "support/WaitFor.h"
 
 #include <atomic>
 #include <gtest/gtest.h>
@@ -155,23 +156,27 @@ TEST_F(InteropTest, AStoppedDeviceRefusesNewTasksAndDropsMessages) {
 }
 
 TEST_F(InteropTest, TheLastOwnerMayLetGoOfTheDeviceFromItsOwnUiThread) {
-    std::atomic<bool> done{false};
-    std::weak_ptr<EmulatedAndroidDevice> weak = device;
+    struct Handover {
+        std::atomic<bool> othersLetGo{false};
+        // 1: the device was gone right after the UI thread let go of it; 2: it was still there.
+        std::atomic<int> outcome{0};
+    };
+    const auto handover = std::make_shared<Handover>();
+    const std::weak_ptr<EmulatedAndroidDevice> weak = device;
     auto holder = std::make_shared<std::shared_ptr<EmulatedAndroidDevice>>(device);
-    device->UiThread().Post([holder, &done] {
-        holder->reset();
-        done = true;
+    device->UiThread().Post([holder, handover, weak] {
+        if (!TestSupport::WaitFor([&] { return handover->othersLetGo.load(); })) {
+            return;
+        }
+        holder->reset(); // the last handle: the device and its UI thread end on this very thread
+        handover->outcome = weak.expired() ? 1 : 2;
     });
     holder.reset();
     EmulatedAndroidDevice::Stop();
     device.reset();
-    while (!done) {
-        std::this_thread::yield();
-    }
-    while (!weak.expired()) {
-        std::this_thread::yield();
-    }
-    SUCCEED();
+    handover->othersLetGo = true;
+    ASSERT_TRUE(TestSupport::WaitFor([&] { return handover->outcome.load() != 0; }));
+    EXPECT_EQ(handover->outcome.load(), 1);
 }
 
 } // namespace
