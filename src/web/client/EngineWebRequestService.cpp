@@ -21,7 +21,8 @@ namespace {
 
 struct PreparedRequest {
     std::shared_ptr<Runtime::WebRequest> request;
-    Runtime::Engine* engine = nullptr;
+    // The hand-over crosses threads: the engine may be gone by the time the pool runs it.
+    std::shared_ptr<Runtime::EngineLink> engine;
     std::shared_ptr<Runtime::WebRequestDriver> driver;
 };
 
@@ -148,11 +149,11 @@ Rx::Observable<HttpWebResponsePtr> EngineWebRequestService::Execute(IHttpWebRequ
     auto createWebRequest = [restRequest](const Rx::Unit&) -> Rx::Observable<PreparedRequest> {
         return Rx::Defer([restRequest]() -> Rx::Observable<PreparedRequest> {
             try {
-                PreparedRequest prepared{GetEngineWebRequestFor(*restRequest),
-                                         Runtime::Engine::CurrentOrNull(), nullptr};
-                if (prepared.engine == nullptr) {
+                auto* engine = Runtime::Engine::CurrentOrNull();
+                if (engine == nullptr) {
                     throw std::logic_error("EngineWebRequestService: no engine to run the transfer");
                 }
+                PreparedRequest prepared{GetEngineWebRequestFor(*restRequest), engine->Link(), nullptr};
                 prepared.driver = Runtime::WebRequestDriver::ForCurrentEngine();
                 ConfigureTimeoutAndHeaders(*prepared.request, *restRequest);
                 return Rx::Return(std::move(prepared));
@@ -166,16 +167,21 @@ Rx::Observable<HttpWebResponsePtr> EngineWebRequestService::Execute(IHttpWebRequ
         [](const PreparedRequest& prepared) -> Rx::Observable<HttpWebResponsePtr> {
         return Rx::Create<HttpWebResponsePtr>([prepared](Rx::Observer<HttpWebResponsePtr> observer) {
             auto cancelled = std::make_shared<std::atomic<bool>>(false);
-            auto start = [prepared, observer, cancelled] {
-                prepared.engine->StartRoutine(
-                    RunTransfer(prepared.request, observer, cancelled, &PrepareResponse));
+            auto start = [prepared, observer, cancelled](Runtime::Engine& engine) {
+                engine.StartRoutine(RunTransfer(prepared.request, observer, cancelled, &PrepareResponse));
             };
-            if (prepared.engine->IsMainThread()) {
-                start();
-            } else {
-                prepared.engine->Post(std::move(start));
+            const bool alive = prepared.engine->With([&](Runtime::Engine& engine) {
+                if (engine.IsMainThread()) {
+                    start(engine);
+                    return;
+                }
+                engine.Post([link = prepared.engine, start] { link->With(start); });
                 // A frame loop idling in the driver's Wait() picks the transfer up at once.
                 prepared.driver->WakeUp();
+            });
+            if (!alive) {
+                observer.OnError(std::make_exception_ptr(
+                    PrepareNetworkErrorResponse("the engine stopped before the transfer started")));
             }
             // Looked at only before the transfer starts; a started transfer runs to its end.
             return Rx::Disposable::Create([cancelled] { cancelled->store(true); });

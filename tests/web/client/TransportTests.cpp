@@ -213,6 +213,76 @@ TEST_F(TransportTest, TwoSubscriptionsSendTwice) {
     EXPECT_EQ(hits.load(), 2);
 }
 
+// Keeps scheduled work until the test runs it, so a test can choose what happens in between.
+class HeldScheduler final : public Rx::IScheduler {
+public:
+    double Now() const override { return 0.0; }
+    Rx::Disposable Schedule(Action action) override {
+        std::lock_guard lock(mutex);
+        held.push_back(std::move(action));
+        return Rx::Disposable::Empty();
+    }
+    Rx::Disposable Schedule(double, Action action) override { return Schedule(std::move(action)); }
+    std::size_t Held() {
+        std::lock_guard lock(mutex);
+        return held.size();
+    }
+    // Runs what is held, and what that schedules, until nothing is left.
+    void RunAll() {
+        for (;;) {
+            std::vector<Action> work;
+            {
+                std::lock_guard lock(mutex);
+                work.swap(held);
+            }
+            if (work.empty()) {
+                return;
+            }
+            for (auto& action : work) {
+                action();
+            }
+        }
+    }
+
+private:
+    std::mutex mutex;
+    std::vector<Action> held;
+};
+
+TEST(EngineWebRequestServiceTest, AnEngineGoneBeforeTheHandOverFailsTheSendInsteadOfReachingIt) {
+    LocalServer server;
+    std::atomic<int> hits{0};
+    server.Routes().Get("/x", [&](const httplib::Request&, httplib::Response& res) {
+        ++hits;
+        res.set_content("x", "text/plain");
+    });
+    server.Start();
+    Runtime::Application::SetInternetReachabilityOverride(
+        Runtime::NetworkReachability::ReachableViaLocalAreaNetwork);
+    auto mainThread = std::make_shared<HeldScheduler>();
+    auto pool = std::make_shared<HeldScheduler>();
+    auto service = std::make_shared<EngineWebRequestService>(mainThread, pool);
+    auto engine = std::make_unique<Runtime::Engine>();
+
+    WebTestSupport::Recorder<HttpWebResponsePtr> seen;
+    HttpWebRequest::Get(server.Url("/x"), service, nullptr)
+        ->Send()
+        .Subscribe([&](const HttpWebResponsePtr& response) { seen.values.push_back(response); },
+                   [&](std::exception_ptr error) { seen.error = error; }, [&] { seen.completed = true; });
+    mainThread->RunAll(); // reachability and the engine request
+    ASSERT_EQ(pool->Held(), 1u);
+    engine.reset();
+    std::thread([&] { pool->RunAll(); }).join(); // the hand-over, on another thread, after the engine went
+    mainThread->RunAll();
+
+    auto error = seen.ErrorAs<Error::NetworkException>();
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->Description, "the engine stopped before the transfer started");
+    EXPECT_TRUE(seen.values.empty());
+    EXPECT_EQ(hits.load(), 0);
+    Runtime::Application::SetInternetReachabilityOverride(std::nullopt);
+}
+
 class TlsTransportTest : public ::testing::Test {
 protected:
     void SetUp() override {

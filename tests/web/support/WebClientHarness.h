@@ -1,7 +1,7 @@
 #pragma once
 
-// An engine stepped like a game loop, with a main-thread scheduler on its frames, for the web
-// client tests.
+// An engine stepped like a game loop for the web client tests; the engine's own main-thread
+// scheduler (which lets go of the engine when it ends) runs the hand-overs.
 
 #include "platform/engine/Application.h"
 #include "platform/engine/Engine.h"
@@ -19,22 +19,6 @@
 #include <vector>
 
 namespace WebTestSupport {
-
-// Main-thread scheduler over the engine's timers (step 8 of a later frame).
-class EngineMainThreadScheduler final : public Platform::Rx::IScheduler {
-public:
-    explicit EngineMainThreadScheduler(Platform::Runtime::Engine& engine) : engine(engine) {}
-    double Now() const override { return engine.Clock().Time(); }
-    Platform::Rx::Disposable Schedule(Action action) override { return Schedule(0.0, std::move(action)); }
-    Platform::Rx::Disposable Schedule(double delaySeconds, Action action) override {
-        auto* target = &engine;
-        const auto id = engine.ScheduleOnMainThread(delaySeconds, std::move(action));
-        return Platform::Rx::Disposable::Create([target, id] { target->CancelTimer(id); });
-    }
-
-private:
-    Platform::Runtime::Engine& engine;
-};
 
 // What a subscription saw, and on which thread.
 template <class T>
@@ -65,7 +49,6 @@ struct Recorder {
 class EngineHarness {
 public:
     EngineHarness() {
-        Platform::Rx::Scheduler::SetMainThread(std::make_shared<EngineMainThreadScheduler>(engine));
         // 127.0.0.1 is all these tests need, whatever routes the machine has.
         Platform::Runtime::Application::SetInternetReachabilityOverride(
             Platform::Runtime::NetworkReachability::ReachableViaLocalAreaNetwork);
@@ -89,18 +72,19 @@ public:
     template <class T>
     std::shared_ptr<Recorder<T>> Subscribe(const Platform::Rx::Observable<T>& stream) {
         auto recorder = std::make_shared<Recorder<T>>();
-        auto* target = &engine;
+        // A thread id, not the engine: a late delivery must not reach into a finished engine.
+        const auto mainThread = engine.MainThreadId();
         stream.Subscribe(
-            [recorder, target](const T& value) {
-                recorder->offMainThread |= !target->IsMainThread();
+            [recorder, mainThread](const T& value) {
+                recorder->offMainThread |= std::this_thread::get_id() != mainThread;
                 recorder->values.push_back(value);
             },
-            [recorder, target](std::exception_ptr error) {
-                recorder->offMainThread |= !target->IsMainThread();
+            [recorder, mainThread](std::exception_ptr error) {
+                recorder->offMainThread |= std::this_thread::get_id() != mainThread;
                 recorder->error = error;
             },
-            [recorder, target] {
-                recorder->offMainThread |= !target->IsMainThread();
+            [recorder, mainThread] {
+                recorder->offMainThread |= std::this_thread::get_id() != mainThread;
                 recorder->completed = true;
             });
         return recorder;
