@@ -2,10 +2,8 @@
 
 #include "web/client/Errors.h"
 #include "web/utilities/EmptyLogger.h"
+#include "web/utilities/SecretMask.h"
 #include "web/utilities/StringExtensions.h"
-
-#include <algorithm>
-#include <cctype>
 
 namespace Kelvane::Web::Client {
 
@@ -15,16 +13,14 @@ using Utilities::StringExtensions;
 
 namespace {
 
-bool IsCredentialHeader(const std::string& name) {
-    static constexpr std::string_view credential = "authorization";
-    return name.size() == credential.size() &&
-           std::equal(name.begin(), name.end(), credential.begin(),
-                      [](char a, char b) { return std::tolower(static_cast<unsigned char>(a)) == b; });
-}
-
 const std::string& LoggedValue(const std::string& name, const std::string& value) {
     static const std::string mask = HttpWebRequest::kCredentialMask;
-    return IsCredentialHeader(name) ? mask : value;
+    return Utilities::SecretMask::IsSecretName(name) ? mask : value;
+}
+
+// The URL as the logs show it: credentials in it masked.
+std::string LoggedUrl(const IHttpWebRequest& request) {
+    return Utilities::SecretMask::MaskUrl(request.GetAbsUrl());
 }
 
 // It writes nothing and holds nothing, so every request without a logger can share one.
@@ -312,7 +308,7 @@ std::string HttpWebRequest::GetHeadersForCurl(const Dictionary& headers) {
 
 std::string HttpWebRequest::FormatRequestLog(const IHttpWebRequest& request) {
     const std::string method = MethodText(request);
-    const std::string url = request.GetAbsUrl();
+    const std::string url = LoggedUrl(request);
     const std::string body = request.GetBody().value_or(std::string());
     const Dictionary& headers = request.GetHeaders();
 
@@ -339,7 +335,7 @@ std::string HttpWebRequest::FormatRequestLog(const IHttpWebRequest& request) {
 
 std::string HttpWebRequest::FormatResponseLog(const IHttpWebRequest& request,
                                               const HttpWebResponse& response) {
-    return "[RES] " + MethodText(request) + " -> " + request.GetAbsUrl() + "\n-----STATUS-CODE------\n" +
+    return "[RES] " + MethodText(request) + " -> " + LoggedUrl(request) + "\n-----STATUS-CODE------\n" +
            std::to_string(response.StatusCode) + " " + HttpStatusCodeName(response.StatusCode) +
            "\n--------BODY----------\n" + response.Body.value_or(std::string()) + "\n\n";
 }
@@ -352,14 +348,14 @@ std::string HttpWebRequest::FormatErrorLog(const IHttpWebRequest& request,
     try {
         std::rethrow_exception(responseError);
     } catch (const Error::HttpWebResponseError& error) {
-        return "[RES ERROR] " + MethodText(request) + " -> " + request.GetAbsUrl() +
+        return "[RES ERROR] " + MethodText(request) + " -> " + LoggedUrl(request) +
                "\n-----STATUS-CODE------\n" + std::to_string(error.StatusCode) + " " +
                HttpStatusCodeName(error.StatusCode) + "\n--------BODY----------\n" +
                error.Body.value_or(std::string()) + "\n\n";
     } catch (const Error::NetworkException&) {
-        return "Could not reach " + request.GetAbsUrl() + " .Check connection.";
+        return "Could not reach " + LoggedUrl(request) + " .Check connection.";
     } catch (const NetworkNotReachable&) {
-        return "Could not reach " + request.GetAbsUrl() + " .Check connection.";
+        return "Could not reach " + LoggedUrl(request) + " .Check connection.";
     } catch (...) {
         return {};
     }

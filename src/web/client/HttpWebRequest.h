@@ -2,6 +2,7 @@
 
 #include "web/client/IHttpWebRequest.h"
 #include "web/utilities/ILogger.h"
+#include "web/utilities/SecretMask.h"
 
 #include <exception>
 
@@ -78,8 +79,9 @@ public:
     // Empty when the error is of a kind that is not logged.
     static std::string FormatErrorLog(const IHttpWebRequest& request,
                                       const std::exception_ptr& responseError);
-    // The value written in place of a credential header's value.
-    static constexpr const char* kCredentialMask = "********";
+    // Written in place of a credential: a secret header's value, the password in the URL, a secret
+    // query value.
+    static constexpr const char* kCredentialMask = Utilities::SecretMask::kMask;
     static constexpr const char* kLogTag = "Kelvane.Web.Client";
 
 private:

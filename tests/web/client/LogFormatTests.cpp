@@ -2,7 +2,9 @@
 #include "web/client/Errors.h"
 #include "web/client/HttpWebRequest.h"
 
+#include <functional>
 #include <gtest/gtest.h>
+#include <vector>
 
 using namespace Kelvane::Web::Client;
 using WebTestSupport::CapturingLogger;
@@ -66,6 +68,87 @@ TEST(RequestLog, CredentialsAreMaskedEverywhere) {
     }
     auto bearer = HttpWebRequest::Get(U, nullptr, nullptr)->AddBearerAuthentication("tok123");
     EXPECT_EQ(HttpWebRequest::FormatRequestLog(*bearer).find("tok123"), std::string::npos);
+}
+
+TEST(RequestLog, SecretsInUrlsAndHeadersAreMaskedInEveryLogAndTheLayoutStays) {
+    const std::string M = HttpWebRequest::kCredentialMask;
+    struct Case {
+        const char* name;
+        std::function<IHttpWebRequestPtr()> make;
+        std::string shownUrl;
+        std::vector<std::string> shownHeaders; // as listed: "Name : value"
+    };
+    const Case cases[] = {
+        {"password in the url",
+         [] { return HttpWebRequest::Get("http://user:hunter2@h:8/a", nullptr, nullptr); },
+         "http://user:" + M + "@h:8/a",
+         {}},
+        {"a lone user part is a token",
+         [] { return HttpWebRequest::Get("https://hunter2@h/a?page=2", nullptr, nullptr); },
+         "https://" + M + "@h/a?page=2",
+         {}},
+        {"an @ after the host is not a user part",
+         [] { return HttpWebRequest::Get("http://h/a/@b", nullptr, nullptr); },
+         "http://h/a/@b",
+         {}},
+        {"secret query values",
+         [] {
+             return HttpWebRequest::Get("http://h/a", nullptr, nullptr)
+                 ->AddQueryParam("access_token", "hunter2")
+                 ->AddQueryParam("page", "token")
+                 ->AddQueryParam("API_KEY", "hunter2")
+                 ->AddQueryParam("tokenizer", "plain");
+         },
+         "http://h/a?access_token=" + M + "&page=token&API_KEY=" + M + "&tokenizer=plain",
+         {}},
+        {"secrets in the template's query and fragment",
+         [] {
+             return HttpWebRequest::Get("http://h/a?client_secret=hunter2&x=1&sig#id_token=hunter2&s=1",
+                                        nullptr, nullptr);
+         },
+         "http://h/a?client_secret=" + M + "&x=1&sig#id_token=" + M + "&s=1",
+         {}},
+        {"credential headers",
+         [] {
+             return HttpWebRequest::Get(U, nullptr, nullptr)
+                 ->PutHeaders("Proxy-Authorization", "Basic hunter2")
+                 ->PutHeaders("Cookie", "sid=hunter2")
+                 ->PutHeaders("set-cookie", "sid=hunter2")
+                 ->PutHeaders("X-Api-Key", "hunter2")
+                 ->PutHeaders("x-auth-token", "hunter2")
+                 ->PutHeaders("Accept", "text/plain");
+         },
+         U,
+         {"Proxy-Authorization : " + M, "Cookie : " + M, "set-cookie : " + M, "X-Api-Key : " + M,
+          "x-auth-token : " + M, "Accept : text/plain"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto request = c.make();
+        const auto requestLog = HttpWebRequest::FormatRequestLog(*request);
+        const auto responseLog =
+            HttpWebRequest::FormatResponseLog(*request, HttpWebResponse(200, "ok", std::nullopt, nullptr));
+        const auto statusLog = HttpWebRequest::FormatErrorLog(
+            *request, std::make_exception_ptr(Error::HttpWebResponseError(500, "no", std::nullopt, nullptr)));
+        const auto networkLog =
+            HttpWebRequest::FormatErrorLog(*request, std::make_exception_ptr(Error::NetworkException("x")));
+        for (const auto* log : {&requestLog, &responseLog, &statusLog, &networkLog}) {
+            EXPECT_EQ(log->find("hunter2"), std::string::npos) << *log;
+        }
+        EXPECT_EQ(requestLog.rfind("[REQ] GET -> " + c.shownUrl + "\n", 0), 0u) << requestLog;
+        EXPECT_NE(
+            requestLog.find("\ncurl -X GET " + c.shownUrl + (c.shownHeaders.empty() ? " -d ''" : " -H")),
+            std::string::npos)
+            << requestLog;
+        for (const auto& header : c.shownHeaders) {
+            EXPECT_NE(requestLog.find("\n" + header + "\n"), std::string::npos) << requestLog;
+            EXPECT_NE(requestLog.find(" -H \"" + header + "\""), std::string::npos) << requestLog;
+        }
+        EXPECT_EQ(responseLog, "[RES] GET -> " + c.shownUrl +
+                                   "\n-----STATUS-CODE------\n200 OK\n--------BODY----------\nok\n\n");
+        EXPECT_EQ(statusLog.rfind("[RES ERROR] GET -> " + c.shownUrl + "\n", 0), 0u) << statusLog;
+        EXPECT_EQ(networkLog, "Could not reach " + c.shownUrl + " .Check connection.");
+    }
 }
 
 TEST(RequestLog, ShowsTheUrlAsSent) {
