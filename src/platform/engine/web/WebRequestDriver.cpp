@@ -153,15 +153,17 @@ void WebRequestDriver::Pump() {
     }
 }
 
-void WebRequestDriver::Wait(int timeoutMilliseconds) {
+bool WebRequestDriver::Wait(int timeoutMilliseconds) {
     // Sequentially consistent: either WakeUp() sees the waiter and writes to curl's wake-up pipe,
     // or this sees its request and does not sleep.
     waiting.store(true);
-    if (wakeRequests.exchange(0) == 0) {
+    bool woken = wakeRequests.exchange(0) != 0;
+    if (!woken) {
         curl_multi_poll(static_cast<CURLM*>(multi), nullptr, 0, timeoutMilliseconds, nullptr);
     }
     waiting.store(false);
-    wakeRequests.store(0);
+    woken |= wakeRequests.exchange(0) != 0;
+    return woken;
 }
 
 void WebRequestDriver::WakeUp() {

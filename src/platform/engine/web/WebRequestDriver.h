@@ -24,8 +24,9 @@ public:
 
     void Pump();
     // Blocks until a transfer has socket activity, WakeUp() is called or the time is up; lets an
-    // idle frame loop sleep instead of spinning.
-    void Wait(int timeoutMilliseconds);
+    // idle frame loop sleep instead of spinning. True when a WakeUp() (also one that came before the
+    // call) ended it.
+    bool Wait(int timeoutMilliseconds);
     // Any thread: ends a Wait() early (for instance after posting work to the main thread).
     void WakeUp();
     std::size_t ActiveTransfers() const { return active.size(); }

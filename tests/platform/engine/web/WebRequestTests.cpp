@@ -4,6 +4,8 @@
 #include "platform/engine/web/WebRequest.h"
 #include "platform/engine/web/WebRequestAsyncOperation.h"
 #include "platform/engine/web/WebRequestDriver.h"
+#include "support/ReservedPort.h"
+#include "support/WaitFor.h"
 #include "web/support/LocalServers.h"
 
 #include <atomic>
@@ -48,6 +50,17 @@ protected:
                 std::this_thread::sleep_for(std::chrono::milliseconds(10));
             }
             res.set_content("late", "text/plain");
+        });
+        routes.Get(R"(/hop/(\d+))", [](const httplib::Request& req, httplib::Response& res) {
+            const int left = std::stoi(req.matches[1]);
+            if (left == 0) {
+                res.set_content("arrived", "text/plain");
+            } else {
+                res.set_redirect("/hop/" + std::to_string(left - 1), 302);
+            }
+        });
+        routes.Get("/to", [](const httplib::Request& req, httplib::Response& res) {
+            res.set_redirect(req.get_param_value("url"), 302);
         });
         routes.Get("/count", [this](const httplib::Request&, httplib::Response&) { ++hits; });
         routes.Get("/port", [this](const httplib::Request& req, httplib::Response& res) {
@@ -183,7 +196,8 @@ TEST_F(WebRequestTest, TimeoutAgainstAStallingServerIsANetworkError) {
 }
 
 TEST_F(WebRequestTest, ConnectionRefusedIsANetworkErrorWithText) {
-    auto request = WebRequest::Get("http://127.0.0.1:" + std::to_string(WebTestSupport::UnusedPort()) + "/");
+    const TestSupport::ReservedPort nobody;
+    auto request = WebRequest::Get(nobody.Url());
     Run(request);
     EXPECT_EQ(request->Result(), WebRequestResult::ConnectionError);
     EXPECT_EQ(request->ResponseCode(), 0);
@@ -196,6 +210,71 @@ TEST_F(WebRequestTest, OnlyHttpSchemesAreFetched) {
     Run(request);
     EXPECT_TRUE(request->IsNetworkError());
     EXPECT_TRUE(request->DownloadHandler()->Data().empty());
+}
+
+TEST_F(WebRequestTest, RedirectsAreFollowedUpToTheLimitAndOnlyToHttpOrHttps) {
+    const TestSupport::ReservedPort elsewhere;
+    struct Case {
+        const char* name;
+        std::string path;
+        int limit; // < 0: the default
+        long code;
+        std::string body;  // empty: the transfer fails
+        std::string error; // what the failure names
+    };
+    const Case cases[] = {
+        {"within the limit", "/hop/3", 3, 200, "arrived", ""},
+        {"the default limit", "/hop/32", -1, 200, "arrived", ""},
+        {"one beyond the limit", "/hop/4", 3, 302, "", "(3) redirects"},
+        {"beyond the default limit", "/hop/33", -1, 302, "", "(32) redirects"},
+        {"a limit of 0 gives the redirect itself", "/hop/1", 0, 302, "", ""},
+        // Refused before anything is fetched or connected: the failure names the scheme.
+        {"to a file", "/to?url=file:///etc/hostname", -1, 302, "", "\"file\""},
+        {"to ftp", "/to?url=" + elsewhere.Url("/x", "ftp"), -1, 302, "", "\"ftp\""},
+        {"to a scheme curl does not have", "/to?url=gopher://127.0.0.1/", -1, 302, "", "\"gopher\""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto request = WebRequest::Get(server.Url(c.path));
+        if (c.limit >= 0) {
+            request->SetRedirectLimit(c.limit);
+        }
+        Run(request);
+        EXPECT_EQ(request->ResponseCode(), c.code);
+        if (!c.body.empty()) {
+            EXPECT_EQ(request->Result(), WebRequestResult::Success) << request->Error();
+            EXPECT_EQ(request->DownloadHandler()->Text(), c.body);
+        } else if (c.limit == 0) {
+            // Not followed: the redirect is the answer.
+            EXPECT_EQ(request->Result(), WebRequestResult::Success);
+        } else {
+            EXPECT_TRUE(request->IsNetworkError());
+            EXPECT_NE(request->Error().find(c.error), std::string::npos) << request->Error();
+            EXPECT_TRUE(request->DownloadHandler()->Data().empty());
+        }
+    }
+}
+
+TEST_F(WebRequestTest, ARedirectFromHttpToHttpsIsFollowedWithTheCertificateHook) {
+    struct Accepting : CertificateHandler {
+        bool ValidateCertificate(const std::vector<std::uint8_t>&) override {
+            ++calls;
+            return true;
+        }
+        int calls = 0;
+    };
+    LocalTlsServer tls;
+    tls.Routes().Get("/secure", [](const httplib::Request&, httplib::Response& res) {
+        res.set_content("secret", "text/plain");
+    });
+    tls.Start();
+    auto handler = std::make_shared<Accepting>();
+    auto request = WebRequest::Get(server.Url("/to?url=" + tls.Url("/secure")));
+    request->SetCertificateHandler(handler);
+    Run(request);
+    EXPECT_EQ(request->ResponseCode(), 200) << request->Error();
+    EXPECT_EQ(request->DownloadHandler()->Text(), "secret");
+    EXPECT_EQ(handler->calls, 1);
 }
 
 TEST_F(WebRequestTest, AbortFinishesAsNetworkError) {
@@ -232,16 +311,18 @@ TEST_F(WebRequestTest, ConcurrentTransfersKeepTheirConnectionsThroughAQuietSpell
 }
 
 TEST_F(WebRequestTest, AWakeUpEndsAWaitWhetherItCameDuringOrBefore) {
-    // A lost wake-up would sleep for the whole hour; the test run's time limit reports it.
-    constexpr int kHour = 3600 * 1000;
+    // Only a lost wake-up runs into the bound, and then Wait says so.
+    const auto kBoundMilliseconds =
+        static_cast<int>(std::chrono::milliseconds(TestSupport::WaitBound).count());
     std::thread other([&] {
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
         driver->WakeUp();
     });
-    driver->Wait(kHour);
+    EXPECT_TRUE(driver->Wait(kBoundMilliseconds)) << "a wake-up during the wait was lost";
     other.join();
     driver->WakeUp();
-    driver->Wait(kHour);
+    EXPECT_TRUE(driver->Wait(kBoundMilliseconds)) << "a wake-up before the wait was lost";
+    EXPECT_FALSE(driver->Wait(0)) << "one wake-up ended two waits";
 }
 
 TEST_F(WebRequestTest, MisuseIsRefusedAtTheCall) {
