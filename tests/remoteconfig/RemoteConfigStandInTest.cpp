@@ -2,6 +2,7 @@
 #include "platform/engine/Log.h"
 #include "platform/sdk/RemoteConfig.h"
 #include "platform/sdk/RemoteConfigDocument.h"
+#include "support/ReservedPort.h"
 #include "support/WaitFor.h"
 
 #include <atomic>
@@ -251,13 +252,14 @@ TEST(RemoteConfigStandInTest, HttpFailuresKeepTheDefaultsAndNeverLogCredentials)
     Platform::Runtime::Engine engine;
     Sdk::RemoteConfigOptions options;
     options.TimeoutSeconds = 1;
+    const TestSupport::ReservedPort nobody;
     const struct {
         std::string Address;
         std::string Why;
     } cases[] = {
         {server.UrlWithSecrets("/broken"), "the server answered 500"},
         {server.Url("/stall"), "network error"},
-        {"http://127.0.0.1:1/doc.json", "network error"},
+        {nobody.Url("/doc.json"), "network error"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Address);
@@ -275,7 +277,8 @@ TEST(RemoteConfigStandInTest, HttpFailuresKeepTheDefaultsAndNeverLogCredentials)
 }
 
 TEST(RemoteConfigStandInTest, HttpWithoutARunningEngineFails) {
-    auto service = Service("http://127.0.0.1:1/doc.json");
+    const TestSupport::ReservedPort nobody;
+    auto service = Service(nobody.Url("/doc.json"));
     auto task = service->FetchAsync(std::chrono::seconds(0));
     Await(task);
     ASSERT_TRUE(task.IsFaulted());

@@ -1,4 +1,5 @@
 #include "PlayerRun.h"
+#include "support/ReservedPort.h"
 #include "support/WaitFor.h"
 
 #include <fstream>
@@ -182,6 +183,7 @@ TEST(AdsE2eTest, TheSameOverHttpFromALocalServer) {
 TEST(AdsE2eTest, BadRemoteDocumentsAreLoggedAndTheGameKeepsEighteenSeconds) {
     DocumentServer server;
     TempFolder folder;
+    const TestSupport::ReservedPort nobody;
     const struct {
         std::string Name;
         std::string Address;
@@ -190,7 +192,7 @@ TEST(AdsE2eTest, BadRemoteDocumentsAreLoggedAndTheGameKeepsEighteenSeconds) {
         {"not JSON", folder.Document("bad.json", "config_gameplay_seconds: 5"),
          "Fetch encountered an error."},
         {"server error", server.Url("/broken"), "Fetch encountered an error."},
-        {"unreachable", "http://127.0.0.1:1/five.json", "Fetch encountered an error."},
+        {"unreachable", nobody.Url("/five.json"), "Fetch encountered an error."},
         {"missing file", "file://" + (folder.Path() / "absent.json").string(),
          "Fetch failed for unknown reason"},
         {"wrong type", folder.Document("list.json", R"({"config_gameplay_seconds": [5]})"),

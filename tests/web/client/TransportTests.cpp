@@ -1,5 +1,6 @@
 #include "FakeTransport.h"
 #include "platform/engine/web/WebRequest.h"
+#include "support/ReservedPort.h"
 #include "web/client/EngineWebRequestService.h"
 #include "web/client/Errors.h"
 #include "web/client/HttpWebRequest.h"
@@ -171,7 +172,8 @@ TEST_F(TransportTest, TimeoutAgainstAStallingServer) {
 }
 
 TEST_F(TransportTest, ConnectionRefusedIsANetworkExceptionAndLogged) {
-    const std::string url = "http://127.0.0.1:" + std::to_string(WebTestSupport::UnusedPort()) + "/x";
+    const TestSupport::ReservedPort nobody;
+    const std::string url = nobody.Url("/x");
     auto result = harness.Await(client->Get(url)->Send());
     auto error = result->ErrorAs<Error::NetworkException>();
     ASSERT_TRUE(error);

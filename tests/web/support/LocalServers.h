@@ -2,22 +2,18 @@
 
 // Local HTTP and HTTPS servers on 127.0.0.1 (ephemeral ports) for the web tests.
 
-#include <arpa/inet.h>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <httplib.h>
 #include <memory>
-#include <netinet/in.h>
 #include <openssl/evp.h>
 #include <openssl/pem.h>
 #include <openssl/x509v3.h>
 #include <random>
 #include <stdexcept>
 #include <string>
-#include <sys/socket.h>
 #include <thread>
-#include <unistd.h>
 
 namespace WebTestSupport {
 
@@ -143,19 +139,5 @@ private:
     SelfSignedCertificate certificate;
     std::unique_ptr<BasicLocalServer<httplib::SSLServer>> server;
 };
-
-// A port on which nothing listens (bound without listening, then closed).
-inline int UnusedPort() {
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    address.sin_port = 0;
-    ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address));
-    socklen_t length = sizeof(address);
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
-    ::close(fd);
-    return ntohs(address.sin_port);
-}
 
 } // namespace WebTestSupport
