@@ -1,0 +1,44 @@
+# Installs the game into a temporary prefix; its desktop entry and metainfo pass their validators,
+# the icons and man pages are where desktops and man look, and the installed player plays a
+# headless game from another working folder, with none of the developer variables set.
+include(${CMAKE_CURRENT_LIST_DIR}/InstallSupport.cmake)
+
+make_temp_dir(TEMP)
+set(prefix ${TEMP}/prefix)
+run("installing the game" COMMAND ${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${prefix} --component game)
+
+find_program(DESKTOP_FILE_VALIDATE desktop-file-validate)
+find_program(APPSTREAMCLI appstreamcli)
+if(NOT DESKTOP_FILE_VALIDATE OR NOT APPSTREAMCLI)
+    file(REMOVE_RECURSE ${TEMP})
+    message(FATAL_ERROR "desktop-file-validate and appstreamcli are needed (scripts/install-deps)")
+endif()
+run("desktop-file-validate" COMMAND ${DESKTOP_FILE_VALIDATE} ${prefix}/share/applications/zimble.desktop)
+if(NOT RUN_OUTPUT STREQUAL "")
+    message(FATAL_ERROR "desktop-file-validate: ${RUN_OUTPUT}")
+endif()
+run("appstreamcli validate" COMMAND ${APPSTREAMCLI} validate --pedantic --no-net
+    ${prefix}/share/metainfo/com.tavrin.zimble.metainfo.xml)
+
+set(expected share/man/man6/zimble.6.gz share/doc/zimble/copyright share/zimble/scenes/build.json)
+if(ICONS)
+    list(APPEND expected share/icons/hicolor/scalable/apps/zimble.svg)
+    foreach(size 16 22 24 32 48 64 128 256 512)
+        list(APPEND expected share/icons/hicolor/${size}x${size}/apps/zimble.png)
+    endforeach()
+endif()
+foreach(file IN LISTS expected)
+    if(NOT EXISTS ${prefix}/${file})
+        file(REMOVE_RECURSE ${TEMP})
+        message(FATAL_ERROR "not installed: ${file}")
+    endif()
+endforeach()
+
+file(MAKE_DIRECTORY ${TEMP}/elsewhere)
+run("the installed player" COMMAND ${CMAKE_COMMAND} -E env --unset=ZIMBLE_SOURCE_DIR --unset=ZIMBLE_ASSETS_DIR
+    ${prefix}/bin/zimble -headless -autoplay -games 1 -data ${TEMP}/data WORKING_DIRECTORY ${TEMP}/elsewhere)
+if(NOT RUN_OUTPUT MATCHES "Played 1 game")
+    message(FATAL_ERROR "the installed player did not play:\n${RUN_OUTPUT}")
+endif()
+
+file(REMOVE_RECURSE ${TEMP})
