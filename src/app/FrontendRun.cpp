@@ -1,6 +1,7 @@
 #include "app/FrontendRun.h"
 
 #include "app/AdsWiring.h"
+#include "app/BackButton.h"
 #include "app/PopupsWiring.h"
 #include "app/StartupWatch.h"
 #include "platform/sdk/AdNetwork.h"
@@ -21,8 +22,94 @@ bool HasFrontend() {
     return true;
 }
 
-std::optional<int> RunWithFrontend(PlayerRuntime& runtime, const PlayerOptions& options) {
-    namespace Frontend = Platform::Frontend;
+bool HasDisplay() {
+    return Platform::Frontend::HasDisplay();
+}
+
+namespace {
+
+namespace Frontend = Platform::Frontend;
+
+// -headless -script: the script plays; it ends a second after its last step, or after the games.
+int RunScriptHeadless(PlayerRuntime& runtime, const PlayerOptions& options, DriverOptions driver) {
+    Frontend::OffscreenOptions run;
+    run.Script = Frontend::InputScript::Load(options.Script);
+    run.Overlays.push_back(MakeAdOverlaySource(Platform::Sdk::AdNetwork::Agent()));
+    run.Overlays.push_back(MakePopupOverlaySource());
+    run.MaxFrames = options.Autoplay ? 0 : run.Script->LastFrame() + 60;
+    driver.PressPlay = options.Autoplay;
+    HeadlessDriver player(runtime, driver, std::cout);
+    std::optional<int> result;
+    run.AfterFrame = [&](std::uint64_t) { result = player.AfterStep(); };
+    run.KeepRunning = [&] { return !result; };
+    player.Begin();
+    runtime.Boot();
+    Frontend::RunOffscreen(runtime.Engine(), run);
+    if (result.value_or(0) == 0) {
+        player.PrintEnd();
+    }
+    return result.value_or(0);
+}
+
+int RunInWindow(PlayerRuntime& runtime, const PlayerOptions& options, DriverOptions driver) {
+    Frontend::WindowOptions window;
+    // The scripted player does not close ads: they close themselves then, as they do headless.
+    window.Overlays = options.Autoplay
+                          ? Frontend::OverlaySources{MakeAdOverlaySource(Platform::Sdk::AdNetwork::Agent())}
+                          : WindowOverlays();
+    window.Overlays.push_back(MakePopupOverlaySource());
+    if (!options.Script.empty()) {
+        window.Script = Frontend::InputScript::Load(options.Script);
+    }
+    BackButton back(runtime.Engine());
+    window.OnBack = [&back] { return back.Press(); };
+
+    // The scripted player plays in the window as it does headless, at the window's own pace; it
+    // also stops a start-up that failed. Without it, broken assets stop the window all the same.
+    std::optional<HeadlessDriver> player;
+    std::optional<StartupWatch> startup;
+    std::optional<int> result;
+    if (options.Autoplay || options.Games != 0) {
+        driver.Mode = "window";
+        driver.PressPlay = options.Autoplay;
+        driver.StartGate = nullptr;
+        player.emplace(runtime, driver, std::cout);
+        window.AfterFrame = [&](std::uint64_t) { result = player->AfterStep(); };
+        player->Begin();
+    } else {
+        startup.emplace(runtime.Engine());
+        window.AfterFrame = [&](std::uint64_t) {
+            if (const auto failure = startup->Failure()) {
+                std::cout << "Start-up failed: " << *failure << "\n";
+                result = 1;
+            }
+        };
+    }
+    window.KeepRunning = [&] { return !result; };
+    runtime.Boot();
+    const int code = Frontend::RunWindowed(runtime.Engine(), window);
+    if (code == Frontend::NoRealDisplay) {
+        std::cerr << "zimble: no display answers at DISPLAY="
+                  << (std::getenv("DISPLAY") ? std::getenv("DISPLAY") : "")
+                  << "; to play without a window: zimble -headless -autoplay\n";
+        return 2;
+    }
+    if (code != 0) {
+        return code;
+    }
+    if (result) {
+        if (player && *result == 0) {
+            player->PrintEnd();
+        }
+        return *result;
+    }
+    return 0;
+}
+
+} // namespace
+
+std::optional<int> RunWithFrontend(PlayerRuntime& runtime, const PlayerOptions& options,
+                                   DriverOptions driver) {
     try {
         if (!options.Screenshot.empty()) {
             Frontend::ScreenshotOptions shot;
@@ -38,29 +125,13 @@ std::optional<int> RunWithFrontend(PlayerRuntime& runtime, const PlayerOptions& 
             std::cout << "Wrote " << options.Screenshot << " (frame " << options.Frames << ")\n";
             return 0;
         }
-        if (options.Headless || !Frontend::HasDisplay()) {
+        if (options.Headless) {
+            if (!options.Script.empty()) {
+                return RunScriptHeadless(runtime, options, std::move(driver));
+            }
             return std::nullopt;
         }
-        Frontend::WindowOptions window;
-        window.Overlays = WindowOverlays();
-        window.Overlays.push_back(MakePopupOverlaySource());
-        if (!options.Script.empty()) {
-            window.Script = Frontend::InputScript::Load(options.Script);
-        }
-        // Broken assets stop the window too, with the same message as headless.
-        StartupWatch startup(runtime.Engine());
-        std::optional<std::string> failure;
-        window.KeepRunning = [&startup, &failure, next = std::move(window.KeepRunning)] {
-            failure = startup.Failure();
-            return !failure && (!next || next());
-        };
-        runtime.Boot();
-        const int code = Frontend::RunWindowed(runtime.Engine(), window);
-        if (failure) {
-            std::cout << "Start-up failed: " << *failure << "\n";
-            return 1;
-        }
-        return code;
+        return RunInWindow(runtime, options, std::move(driver));
     } catch (const std::exception& e) {
         std::cerr << "zimble: " << e.what() << "\n";
         return 1;
@@ -73,10 +144,15 @@ bool HasFrontend() {
     return false;
 }
 
-std::optional<int> RunWithFrontend(PlayerRuntime&, const PlayerOptions& options) {
-    if (!options.Screenshot.empty()) {
-        std::cerr << "zimble: this build has no front end to draw a screenshot with\n";
-        return 1;
+bool HasDisplay() {
+    return false;
+}
+
+std::optional<int> RunWithFrontend(PlayerRuntime&, const PlayerOptions& options, DriverOptions) {
+    if (!options.Screenshot.empty() || !options.Script.empty()) {
+        std::cerr << "zimble: this build has no front end to run "
+                  << (options.Script.empty() ? "-screenshot" : "-script") << " with\n";
+        return 2;
     }
     return std::nullopt;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/HeadlessDriver.h"
 #include "app/PlayerOptions.h"
 #include "app/PlayerRuntime.h"
 
@@ -9,10 +10,13 @@ namespace Tavrin::Zimble::App {
 
 // True when this build has the desktop front end.
 bool HasFrontend();
+// True when this build has the front end and a window system is named (DISPLAY, WAYLAND_DISPLAY).
+bool HasDisplay();
 
-// Plays in a window, or writes the requested screenshot, when the front end is built and the
-// options ask for it; empty when the run should be headless instead (no front end, -headless, or no
-// display to open a window on).
-std::optional<int> RunWithFrontend(PlayerRuntime& runtime, const PlayerOptions& options);
+// Plays in a window (with the scripted player in `driver` when -autoplay or -games ask for it),
+// plays a -script headless, or writes the requested screenshot, when the front end is built and the
+// options ask for it; empty when the run is the plain headless one (-headless -autoplay).
+std::optional<int> RunWithFrontend(PlayerRuntime& runtime, const PlayerOptions& options,
+                                   DriverOptions driver);
 
 } // namespace Tavrin::Zimble::App

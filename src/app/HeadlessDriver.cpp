@@ -51,58 +51,77 @@ HeadlessDriver::HeadlessDriver(PlayerRuntime& runtime, DriverOptions options, st
 HeadlessDriver::~HeadlessDriver() = default;
 
 int HeadlessDriver::Run() {
-    auto& engine = runtime.Engine();
-    out << "Zimble: booting from \"" << PlayerRuntime::BootScene << "\" (headless"
-        << (options.Autoplay ? ", autoplay seed " + std::to_string(options.Seed) : std::string()) << ")\n"
-        << std::flush;
+    Begin();
     runtime.Boot();
-    const auto played = [this] { return options.Games != 0 && gamesFinished >= options.Games; };
-    while (!played() || rateAnswerer.DialogPending(engine.Clock().Time())) {
-        engine.Step(options.FrameSeconds);
-        const double now = engine.Clock().Time();
-        if (const auto pressed = rateAnswerer.Update(now)) {
-            out << "[" << Seconds(now) << "] Rate-us dialog: tap \"" << *pressed << "\"\n" << std::flush;
-        }
-
-        if (const auto failure = startup.Failure()) {
-            out << "Start-up failed: " << *failure << "\n" << std::flush;
-            return 1;
-        }
-
-        const Screen current = probe.Current();
-        if (current != screen) {
-            screen = current;
-            screenSince = now;
-            OnScreen(current);
-        }
-
-        switch (screen) {
-        case Screen::StartMenu:
-        case Screen::TimesUp:
-            // Done playing, only waiting for a dialog's answer: no further game.
-            if (!played() && now - screenSince >= options.MenuPause) {
-                if (screen == Screen::StartMenu) {
-                    HoldForStartGate();
-                }
-                out << "  tap Play\n";
-                if (!probe.Click("StartButton")) {
-                    out << "Play does not take the tap\n" << std::flush;
-                    return 1;
-                }
-                screenSince = now;
+    for (;;) {
+        runtime.Engine().Step(options.FrameSeconds);
+        if (const auto code = AfterStep()) {
+            if (*code == 0) {
+                PrintEnd();
             }
-            break;
-        case Screen::Game:
-            PlayScript();
-            break;
-        case Screen::Loading:
-            break;
+            return *code;
         }
     }
+}
+
+void HeadlessDriver::Begin() {
+    out << "Zimble: booting from \"" << PlayerRuntime::BootScene << "\" (" << options.Mode
+        << (options.Autoplay ? ", autoplay seed " + std::to_string(options.Seed) : std::string()) << ")\n"
+        << std::flush;
+}
+
+void HeadlessDriver::PrintEnd() {
     out << "Played " << gamesFinished << (gamesFinished == 1 ? " game" : " games") << "; analytics in "
         << runtime.AnalyticsDir().string() << "\n"
         << std::flush;
-    return 0;
+}
+
+std::optional<int> HeadlessDriver::AfterStep() {
+    auto& engine = runtime.Engine();
+    const auto played = [this] { return options.Games != 0 && gamesFinished >= options.Games; };
+    const double now = engine.Clock().Time();
+    if (const auto pressed = rateAnswerer.Update(now)) {
+        out << "[" << Seconds(now) << "] Rate-us dialog: tap \"" << *pressed << "\"\n" << std::flush;
+    }
+
+    if (const auto failure = startup.Failure()) {
+        out << "Start-up failed: " << *failure << "\n" << std::flush;
+        return 1;
+    }
+
+    const Screen current = probe.Current();
+    if (current != screen) {
+        screen = current;
+        screenSince = now;
+        OnScreen(current);
+    }
+
+    switch (screen) {
+    case Screen::StartMenu:
+    case Screen::TimesUp:
+        // Done playing, only waiting for a dialog's answer: no further game.
+        if (options.PressPlay && !played() && now - screenSince >= options.MenuPause) {
+            if (screen == Screen::StartMenu) {
+                HoldForStartGate();
+            }
+            out << "  tap Play\n";
+            if (!probe.Click("StartButton")) {
+                out << "Play does not take the tap\n" << std::flush;
+                return 1;
+            }
+            screenSince = now;
+        }
+        break;
+    case Screen::Game:
+        PlayScript();
+        break;
+    case Screen::Loading:
+        break;
+    }
+    if (played() && !rateAnswerer.DialogPending(engine.Clock().Time())) {
+        return 0;
+    }
+    return std::nullopt;
 }
 
 void HeadlessDriver::HoldForStartGate() {

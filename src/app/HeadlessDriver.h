@@ -10,6 +10,7 @@
 #include <functional>
 #include <iosfwd>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -33,10 +34,15 @@ struct DriverOptions {
     // it up. With Games, the player exits only once no answered dialog is still open.
     RateAnswer RateUsAnswer = RateAnswer::None;
     double RateAnswerDelaySeconds = 1.5;
+    // Presses Play on the menus (someone else plays: a -script, or a person in a window, does not).
+    bool PressPlay = true;
+    // What the first line calls this run ("headless", "window").
+    std::string Mode = "headless";
 };
 
-// Runs the game without a window at fixed frame steps as fast as the machine allows: presses Play on
-// every menu, plays the autoplay script in every game, and prints what a person would want to see.
+// Plays the game as the scripted player: presses Play on every menu, plays the autoplay script in
+// every game, and prints what a person would want to see. Run() steps the engine itself at fixed
+// frame steps as fast as the machine allows; a window calls AfterStep() after each of its frames.
 class HeadlessDriver {
 public:
     HeadlessDriver(PlayerRuntime& runtime, DriverOptions options, std::ostream& out);
@@ -45,6 +51,13 @@ public:
     // Boots from "appbase" and plays; 0 after the requested games, 1 when start-up fails (the
     // failure is printed).
     int Run();
+
+    // For a loop that steps the engine itself: Begin() once before booting, AfterStep() after
+    // every step. AfterStep answers the exit code once the run is over.
+    void Begin();
+    std::optional<int> AfterStep();
+    // "Played N games; analytics in DIR".
+    void PrintEnd();
 
     int GamesFinished() const { return gamesFinished; }
 

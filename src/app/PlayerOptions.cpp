@@ -2,8 +2,10 @@
 
 #include "bootstrap/Arguments.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdlib>
+#include <iterator>
 #include <set>
 
 namespace Tavrin::Zimble::App {
@@ -12,7 +14,49 @@ namespace {
 const std::set<std::string> ValueOptions = {"data",       "prefs",      "seed",         "games",
                                             "screenshot", "frames",     "script",       "remote-config",
                                             "ad-fill",    "ad-latency", "cloud-status", "rate-answer"};
-const std::set<std::string> FlagOptions = {"headless", "autoplay"};
+const std::set<std::string> FlagOptions = {"headless", "autoplay", "echo-analytics"};
+
+// One line per option and key: the README's tables are these lines.
+struct HelpLine {
+    const char* Name;
+    const char* Meaning;
+};
+
+const HelpLine OptionLines[] = {
+    {"-help, -h, --help", "print this help on stdout and exit"},
+    {"-version", "print the version and exit"},
+    {"-data DIR", "where prefs.json, analytics/*.jsonl and player.log go (default: $XDG_DATA_HOME/zimble, "
+                  "else ~/.local/share/zimble)"},
+    {"-prefs FILE", "the stored preferences file (default: DIR/prefs.json)"},
+    {"-headless", "no window, no sound, fixed 60 Hz frames as fast as possible; needs -autoplay or -script"},
+    {"-autoplay", "a scripted player taps, holds, mixes and resets in every game, in the window too"},
+    {"-seed N", "makes the scripted player and the ad network reproducible (default 1)"},
+    {"-games N", "play N games, then exit (default: until the window closes; headless: 3)"},
+    {"-script FILE", "timed input for the window, a headless run or the screenshot"},
+    {"-screenshot FILE.png", "picture frame N (-frames N, default 1) without a window, then exit"},
+    {"-remote-config URL",
+     "the remote configuration document: file://, http:// or https:// (default: the bundled one)"},
+    {"-ad-fill F", "share of ad requests that get an ad, 0 to 1 (default 1)"},
+    {"-ad-latency SECONDS", "game seconds until the ad network answers (default 1)"},
+    {"-cloud-status N", "the cloud start-up check answers status N (0 available, 1-7 unavailable)"},
+    {"-rate-answer A",
+     "with -autoplay: press positive, neutral or negative on a rate-us dialog (default none)"},
+    {"-echo-analytics", "print every analytics event on stderr (always on headless)"},
+};
+
+const HelpLine KeyLines[] = {
+    {"click, tap", "press a button; hold a long sound; drag a slider"},
+    {"Escape, Back", "the phone's back button: close the dialog, ad or settings; quit on a menu"},
+};
+
+void AppendLines(std::string& text, const char* title, const HelpLine* begin, const HelpLine* end) {
+    text += title;
+    for (const HelpLine* line = begin; line != end; ++line) {
+        std::string name = std::string("  ") + line->Name;
+        name.resize(std::max<std::size_t>(name.size() + 2, 24), ' ');
+        text += name + line->Meaning + "\n";
+    }
+}
 
 long long ParseWhole(const std::string& name, const std::string& text, long long min, long long max) {
     long long value = 0;
@@ -40,6 +84,21 @@ double ParseDecimal(const std::string& name, const std::string& text, double min
 } // namespace
 
 PlayerOptions ParsePlayerOptions(const std::vector<std::string>& commandLine) {
+    PlayerOptions options;
+    for (std::size_t i = 1; i < commandLine.size(); ++i) {
+        const std::string& word = commandLine[i];
+        if (word == "-help" || word == "-h" || word == "--help") {
+            options.Help = true;
+            return options;
+        }
+        if (word == "-version" || word == "--version") {
+            options.Version = true;
+        }
+    }
+    if (options.Version) {
+        return options;
+    }
+
     // Words that are neither an option nor the value of one are mistakes, not something to ignore.
     for (std::size_t i = 1; i < commandLine.size(); ++i) {
         const std::string& word = commandLine[i];
@@ -74,7 +133,6 @@ PlayerOptions ParsePlayerOptions(const std::vector<std::string>& commandLine) {
         }
     }
 
-    PlayerOptions options;
     options.DataDir = arguments.GetString("data", "");
     if (options.DataDir.empty()) {
         options.DataDir = DefaultDataDir();
@@ -120,39 +178,38 @@ PlayerOptions ParsePlayerOptions(const std::vector<std::string>& commandLine) {
         options.Frames =
             static_cast<int>(ParseWhole("frames", arguments.GetString("frames", ""), 1, 1000000));
     }
+    options.EchoAnalytics = arguments.GetBool("echo-analytics");
+    if (arguments.GetBool("rate-answer") && !options.Autoplay) {
+        throw UsageError("-rate-answer is how the scripted player answers: add -autoplay");
+    }
+    if (options.Headless && options.Screenshot.empty()) {
+        if (!options.Autoplay && options.Script.empty()) {
+            throw UsageError("-headless has nobody to play: add -autoplay or -script FILE");
+        }
+        if (options.Games == 0) {
+            options.Games = DefaultHeadlessGames;
+        }
+        options.EchoAnalytics = true;
+    }
     return options;
 }
 
 std::string UsageText(const std::string& program) {
-    return "usage: " + program +
-           " [-data DIR] [-prefs FILE] [-headless] [-autoplay] [-seed N] [-games N]\n"
-           "       [-script FILE] [-screenshot FILE.png [-frames N]]\n"
-           "       [-remote-config URL] [-ad-fill F] [-ad-latency SECONDS] [-cloud-status N]\n"
-           "       [-rate-answer positive|neutral|negative|none]\n"
-           "  -data DIR    where prefs.json, analytics/*.jsonl and player.log go\n"
-           "               (default: " +
-           DefaultDataDir() +
-           ")\n"
-           "  -prefs FILE  stored preferences file (default: DIR/prefs.json)\n"
-           "  -headless    no window, silent audio, fixed 60 Hz frames as fast as possible\n"
-           "  -autoplay    a scripted player taps, holds, mixes and resets in every game\n"
-           "  -seed N      makes the scripted player's timing reproducible (default 1)\n"
-           "  -games N     play N games, then exit\n"
-           "  -script FILE timed input for the window or the screenshot\n"
-           "  -screenshot FILE.png  picture frame N (-frames, default 1) without a window, then exit\n"
-           "  -remote-config URL    the remote configuration document: file:///path, http://... or\n"
-           "               https://... (default: the bundled assets/remoteconfig/default.json)\n"
-           "  -ad-fill F   share of ad requests that get an ad, 0 to 1 (default 1)\n"
-           "  -ad-latency SECONDS   game seconds until the ad network answers (default 1)\n"
-           "  -cloud-status N       the cloud start-up check answers status N (0 available,\n"
-           "               1-7 a kind of unavailable: remote configuration then keeps its defaults)\n"
-           "  -rate-answer A        with -autoplay, press that button of a rate-us dialog a moment\n"
-           "               after it appears (none, the default: leave it unanswered); with -games N\n"
-           "               the player exits only once an open dialog has been answered\n";
+    std::string text =
+        "usage: " + program +
+        " [option...]\n"
+        "Plays Zimble in a window; -headless plays without one, -screenshot draws one frame.\n";
+    AppendLines(text, "options:\n", std::begin(OptionLines), std::end(OptionLines));
+    AppendLines(text, "keys in the window:\n", std::begin(KeyLines), std::end(KeyLines));
+    return text;
+}
+
+std::string VersionText(const std::string& program, const std::string& target) {
+    return program + " " + ZIMBLE_VERSION + " (" + target + " build, on an emulated device)\n";
 }
 
 std::string DefaultDataDir() {
-    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg != nullptr && *xdg != '\0') {
+    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg != nullptr && *xdg == '/') {
         return std::string(xdg) + "/zimble";
     }
     if (const char* home = std::getenv("HOME"); home != nullptr && *home != '\0') {

@@ -22,6 +22,25 @@ namespace Tavrin::Zimble::App {
 
 namespace Runtime = Platform::Runtime;
 
+namespace {
+
+// stderr without the analytics echo: a player in a window does not want every event in the terminal.
+class QuietAnalyticsSink final : public Runtime::ILogSink {
+public:
+    void Write(Runtime::LogLevel level, std::string_view message) override {
+        if (level == Runtime::LogLevel::Info && message.starts_with(AnalyticsEcho)) {
+            return;
+        }
+        terminal.Write(level, message);
+    }
+
+private:
+    static constexpr std::string_view AnalyticsEcho = "Product analytics event ";
+    Runtime::StderrLogSink terminal;
+};
+
+} // namespace
+
 PlayerRuntime::PlayerRuntime(RuntimeOptions runtimeOptions) : options(std::move(runtimeOptions)) {
     std::error_code error;
     std::filesystem::create_directories(options.DataDir, error);
@@ -30,7 +49,11 @@ PlayerRuntime::PlayerRuntime(RuntimeOptions runtimeOptions) : options(std::move(
     previousSinks = Runtime::Log::Sinks();
     std::vector<std::shared_ptr<Runtime::ILogSink>> sinks;
     if (options.LogToStderr) {
-        sinks.push_back(std::make_shared<Runtime::StderrLogSink>());
+        if (options.EchoAnalytics) {
+            sinks.push_back(std::make_shared<Runtime::StderrLogSink>());
+        } else {
+            sinks.push_back(std::make_shared<QuietAnalyticsSink>());
+        }
     }
     auto file = std::make_shared<Runtime::FileLogSink>(LogFile().string());
     if (file->IsOpen()) {

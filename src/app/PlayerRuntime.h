@@ -20,6 +20,8 @@ struct RuntimeOptions {
     // Empty: FindAssetsFolder() ($ZIMBLE_ASSETS_DIR, then next to the executable).
     std::filesystem::path AssetsRoot;
     bool LogToStderr = true;
+    // Whether the analytics stand-in's echo of every event reaches stderr (the log file has it anyway).
+    bool EchoAnalytics = true;
     // Wall clock of the analytics lines (tests pin it); empty: the system clock.
     std::function<std::chrono::system_clock::time_point()> AnalyticsWallClock;
     // The ad network, remote configuration and cloud stand-ins (fill, latency, document address...);

@@ -24,17 +24,35 @@ int main(int argc, char** argv) {
         std::cerr << program << ": " << e.what() << "\n" << UsageText(program);
         return 2;
     }
+    using Tavrin::Base::Utils::BuildEnv;
+    if (options.Help) {
+        std::cout << UsageText(program);
+        return 0;
+    }
+    if (options.Version) {
+        std::cout << VersionText(program, BuildEnv::IsIos() ? "iOS" : "Android");
+        return 0;
+    }
+    // Nobody would see the game: say so instead of playing to no one.
+    if (!options.Headless && options.Screenshot.empty() && !HasDisplay()) {
+        std::cerr << program << ": "
+                  << (HasFrontend()
+                          ? "no display to open a window on (DISPLAY and WAYLAND_DISPLAY are not set)"
+                          : "this build has no window front end")
+                  << "; to play without a window: " << program << " -headless -autoplay\n";
+        return 2;
+    }
 
     RuntimeOptions runtimeOptions;
     runtimeOptions.DataDir = options.DataDir;
     runtimeOptions.PrefsFile = options.PrefsFile;
+    runtimeOptions.EchoAnalytics = options.EchoAnalytics;
     runtimeOptions.StandIns.RemoteConfigAddress = options.RemoteConfig;
     runtimeOptions.StandIns.AdFill = options.AdFill;
     runtimeOptions.StandIns.AdLatencySeconds = options.AdLatency;
     runtimeOptions.StandIns.CloudStatus = options.CloudStatus;
     runtimeOptions.StandIns.Seed = options.Seed;
     // Fixed when this executable is built: zimble is the Android target, zimble-ios the iOS one.
-    using Tavrin::Base::Utils::BuildEnv;
     runtimeOptions.TargetPlatform = BuildEnv::IsAndroid() ? Platform::Runtime::RuntimePlatform::Android
                                     : BuildEnv::IsIos()   ? Platform::Runtime::RuntimePlatform::IPhonePlayer
                                                           : Platform::Runtime::RuntimePlatform::LinuxEditor;
@@ -44,19 +62,15 @@ int main(int argc, char** argv) {
         std::cout << "Start-up failed: " << *problem << "\n";
         return 1;
     }
-    if (const auto code = RunWithFrontend(runtime, options)) {
-        return *code;
-    }
-    if (!options.Headless) {
-        std::cout << (HasFrontend() ? "No display to open a window on: playing headless.\n"
-                                    : "No window front end in this build: playing headless.\n");
-    }
     DriverOptions driver;
     driver.Autoplay = options.Autoplay;
     driver.Seed = options.Seed;
     driver.Games = options.Games;
     driver.RateUsAnswer = ParseRateAnswer(options.RateAnswer).value_or(RateAnswer::None);
     driver.StartGate = RemoteConfigSettled(runtimeOptions.StandIns);
+    if (const auto code = RunWithFrontend(runtime, options, driver)) {
+        return *code;
+    }
     HeadlessDriver player(runtime, driver, std::cout);
     return player.Run();
 }

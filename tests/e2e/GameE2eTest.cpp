@@ -1,5 +1,10 @@
 #include "E2eSupport.h"
+#include "app/BackButton.h"
 #include "platform/engine/Scene.h"
+#include "platform/engine/interop/EmulatedAndroidDevice.h"
+#include "platform/sdk/AdNetwork.h"
+#include "platform/sdk/NativePopupPlugin.h"
+#include "soundboard/GameServices.h"
 
 #include <map>
 
@@ -208,4 +213,54 @@ TEST_F(GameE2e, AGameSceneOpenedAlonePullsInTheBootScene) {
     ASSERT_TRUE(probe->Click("StartButton"));
     ASSERT_TRUE(WaitFor(Screen::TimesUp, 20.0));
     EXPECT_EQ(E2e::Named(Product(), "Soundboard_EndOfGame").size(), 1u);
+}
+
+// Escape and Back are the phone's back button: it closes what is open, newest first, and leaves
+// the app only from a menu.
+TEST_F(GameE2e, TheBackButtonClosesWhatIsOpenAndLeavesFromAMenu) {
+    namespace Sdk = Platform::Sdk;
+    runtime->Boot();
+    ASSERT_TRUE(WaitFor(Screen::StartMenu));
+    Tavrin::Zimble::App::BackButton back(runtime->Engine());
+    auto& game = Tavrin::Soundboard::Framework::Navigation::GameServices::Current();
+    const auto device = Platform::Runtime::EmulatedAndroidDevice::Current();
+    const auto plugin = Sdk::NativePopupPlugin::Current();
+    ASSERT_TRUE(device && plugin);
+
+    StepSeconds(2); // the interstitial has loaded
+    ASSERT_TRUE(game.TryToShowInterstitial());
+    ASSERT_TRUE(game.TryToShowNativeRateUsPopup());
+    device->UiThread().WaitIdle();
+    Step();
+    ASSERT_EQ(plugin->OpenDialogs().size(), 1u);
+    EXPECT_TRUE(back.Press()) << "the dialog, on top, closes first";
+    device->UiThread().WaitIdle();
+    Step(2);
+    EXPECT_TRUE(plugin->OpenDialogs().empty());
+    EXPECT_TRUE(Sdk::AdNetwork::Agent()->IsInterstitialShowing());
+    EXPECT_TRUE(back.Press());
+    Step(2);
+    EXPECT_FALSE(Sdk::AdNetwork::Agent()->IsInterstitialShowing());
+
+    const auto popup = probe->Find("SettingsPopup");
+    ASSERT_TRUE(popup);
+    popup->SetActive(true);
+    Step();
+    EXPECT_TRUE(back.Press());
+    StepSeconds(1); // its closing animation
+    EXPECT_FALSE(popup->ActiveSelf());
+
+    EXPECT_EQ(probe->Current(), Screen::StartMenu);
+    EXPECT_FALSE(back.Press()) << "nothing open on the start menu: quit";
+    ASSERT_TRUE(probe->Click("StartButton"));
+    ASSERT_TRUE(WaitFor(Screen::Game));
+    EXPECT_TRUE(back.Press()) << "mid-game with nothing open: stay";
+    EXPECT_EQ(probe->Current(), Screen::Game);
+    ASSERT_TRUE(WaitFor(Screen::TimesUp, 30));
+    // The times-up screen may bring an interstitial: that closes first, then the menu quits.
+    if (Sdk::AdNetwork::Agent()->IsInterstitialShowing()) {
+        EXPECT_TRUE(back.Press());
+        Step(2);
+    }
+    EXPECT_FALSE(back.Press());
 }

@@ -218,3 +218,123 @@ TEST(Player, BrokenAssetsCloseTheWindowWithTheReason) {
         << run.out;
 }
 #endif
+
+namespace {
+
+// A remote document with short games, so that whole runs take a few seconds.
+std::string ShortGames(const E2e::TempDir& dir) {
+    const auto document = dir.Path() / "short.json";
+    std::ofstream(document) << R"({"config_gameplay_seconds": 2})";
+    return "file://" + document.string();
+}
+
+// A display number no X server listens on.
+std::string DeadDisplay() {
+    for (int n = 57; n < 1000; ++n) {
+        const std::string number = std::to_string(n);
+        if (!std::filesystem::exists(std::filesystem::path("/tmp/.X11-unix") / ("X" + number)) &&
+            !std::filesystem::exists(std::filesystem::path("/tmp") / (".X" + number + "-lock"))) {
+            return std::string(":").append(number);
+        }
+    }
+    return ":999";
+}
+
+bool HaveXvfb() {
+    return std::system("command -v xvfb-run >/dev/null 2>&1 && command -v Xvfb >/dev/null 2>&1") == 0;
+}
+
+} // namespace
+
+TEST(Player, HelpAndVersionGoToStdoutAndExit0) {
+    E2e::TempDir dir;
+    for (const char* help : {"-help", "-h", "--help"}) {
+        const auto run = Player(dir, {help});
+        EXPECT_EQ(run.exitCode, 0) << help;
+        EXPECT_TRUE(run.out.starts_with("usage: ")) << help << run.out;
+        EXPECT_NE(run.out.find("Escape, Back"), std::string::npos) << "the keys are listed";
+        EXPECT_TRUE(run.err.empty()) << run.err;
+    }
+    const auto run = Player(dir, {"-version"});
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_NE(run.out.find(" 0.1.0 "), std::string::npos) << run.out;
+}
+
+TEST(Player, ARunNobodyCanSeeOrPlayIsRefused) {
+    E2e::TempDir dir;
+    const auto data = dir.Path() / "data";
+    struct Case {
+        std::string environment;
+        std::vector<std::string> args;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"env -u DISPLAY -u WAYLAND_DISPLAY", {}, "no display to open a window on"},
+        {"env -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER DISPLAY=" + DeadDisplay(), {}, "no display answers"},
+        {"", {"-headless"}, "-headless has nobody to play: add -autoplay or -script FILE"},
+        {"", {"-headless", "-rate-answer", "positive", "-script", "s"}, "add -autoplay"},
+    };
+    for (const auto& c : cases) {
+        auto args = c.args;
+        args.insert(args.end(), {"-data", data.string()});
+        // Ended by the timeout, the run would have gone on unseen.
+        const auto run = Player(dir, args, "timeout 60 " + c.environment);
+        EXPECT_EQ(run.exitCode, 2) << c.reason << "\n" << run.out << run.err;
+        EXPECT_NE(run.err.find(c.reason), std::string::npos) << run.err;
+        EXPECT_EQ(run.out.find("Screen: "), std::string::npos) << "nothing is played: " << run.out;
+    }
+}
+
+TEST(Player, HeadlessRunsEndByThemselves) {
+    E2e::TempDir dir;
+    const auto script = dir.Path() / "taps.script";
+    std::ofstream(script)
+        << "90 click StartButton\n120 click Sound_boing\n130 press Long_hum\n160 release Long_hum\n";
+    struct Case {
+        std::vector<std::string> args;
+        const char* played;
+    };
+    const Case cases[] = {
+        {{"-autoplay"}, "Played 3 games"},
+        {{"-script", script.string()}, "Played 1 game;"},
+    };
+    for (const auto& c : cases) {
+        const auto data = dir.Path() / ("data" + std::to_string(&c - cases));
+        auto args = c.args;
+        args.insert(args.end(), {"-headless", "-remote-config", ShortGames(dir), "-data", data.string()});
+        const auto run = Player(dir, args, "timeout 120");
+        ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
+        EXPECT_NE(run.out.find(c.played), std::string::npos) << run.out;
+        EXPECT_NE(run.err.find("Product analytics event Soundboard_EndOfGame"), std::string::npos)
+            << "a headless run shows its analytics";
+    }
+    // The script's taps reached the game.
+    const auto summaries = E2e::Named(E2e::ReadEvents(dir.Path() / "data1" / "analytics" / "product.jsonl"),
+                                      "Soundboard_EndOfGame");
+    ASSERT_EQ(summaries.size(), 1u);
+    EXPECT_EQ(summaries[0]["properties"].value("sound_boing_count", 0), 1);
+    EXPECT_EQ(summaries[0]["properties"].value("sound_hum_loop_count", 0), 1);
+}
+
+// The scripted player plays in a window too, where it can be watched, and the window closes after
+// the games; its analytics events stay off the terminal unless asked for.
+TEST(Player, AutoplayPlaysInTheWindowAndClosesItAfterTheGames) {
+    if (!HaveXvfb()) {
+        GTEST_SKIP() << "xvfb-run is not installed";
+    }
+    E2e::TempDir dir;
+    const auto data = dir.Path() / "data";
+    const auto run =
+        Player(dir, {"-autoplay", "-games", "2", "-remote-config", ShortGames(dir), "-data", data.string()},
+               "timeout 120 env SDL_RENDER_DRIVER=software SDL_AUDIODRIVER=dummy xvfb-run -a -s "
+               "'-screen 0 800x1100x24'");
+    ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
+    for (const char* text : {"(window, autoplay seed 1)", "Screen: game 2", "tap Sound_", "Played 2 games"}) {
+        EXPECT_NE(run.out.find(text), std::string::npos) << text << "\n" << run.out;
+    }
+    EXPECT_NE(run.err.find("Window "), std::string::npos) << "a real window: " << run.err;
+    EXPECT_EQ(run.err.find("Product analytics event"), std::string::npos) << run.err;
+    const auto summaries =
+        E2e::Named(E2e::ReadEvents(data / "analytics" / "product.jsonl"), "Soundboard_EndOfGame");
+    EXPECT_EQ(summaries.size(), 2u);
+}

@@ -3,7 +3,10 @@
 #include <AL/al.h>
 #include <AL/alc.h>
 #include <AL/alext.h>
+#include <cstdio>
 #include <stdexcept>
+#include <string_view>
+#include <unistd.h>
 
 namespace Platform::Frontend {
 
@@ -27,10 +30,69 @@ ALCcontext* CreateContext(ALCdevice* device, const ALCint* attributes) {
     return context;
 }
 
+// ALSA and OpenAL write their search for a sound card straight to stderr: nine lines of noise
+// when there is none. While it runs, stderr goes to a temporary file; what others wrote meanwhile
+// is passed on afterwards, and the libraries' own lines only when the device did open.
+class LibraryNoise {
+public:
+    LibraryNoise() {
+        std::fflush(stderr);
+        file = std::tmpfile();
+        saved = file != nullptr ? ::dup(STDERR_FILENO) : -1;
+        if (saved >= 0 && ::dup2(::fileno(file), STDERR_FILENO) < 0) {
+            ::close(saved);
+            saved = -1;
+        }
+    }
+    LibraryNoise(const LibraryNoise&) = delete;
+    LibraryNoise& operator=(const LibraryNoise&) = delete;
+    ~LibraryNoise() { End(true); }
+
+    void End(bool keepLibraryLines) {
+        if (saved < 0) {
+            if (file != nullptr) {
+                std::fclose(file);
+                file = nullptr;
+            }
+            return;
+        }
+        std::fflush(stderr);
+        ::dup2(saved, STDERR_FILENO);
+        ::close(saved);
+        saved = -1;
+        std::rewind(file);
+        char line[1024];
+        while (std::fgets(line, sizeof line, file) != nullptr) {
+            if (keepLibraryLines || !IsLibraryLine(line)) {
+                std::fputs(line, stderr);
+            }
+        }
+        std::fclose(file);
+        file = nullptr;
+    }
+
+    static bool IsLibraryLine(std::string_view line) {
+        for (std::string_view prefix :
+             {"ALSA lib ", "AL lib: ", "[ALSOFT] ", "Cannot connect to server socket",
+              "jack server is not running", "Cannot connect to server request channel"}) {
+            if (line.starts_with(prefix)) {
+                return true;
+            }
+        }
+        return false;
+    }
+
+private:
+    std::FILE* file = nullptr;
+    int saved = -1;
+};
+
 } // namespace
 
 std::unique_ptr<AlDevice> AlDevice::OpenDefault(std::string& failure) {
+    LibraryNoise noise;
     ALCdevice* device = alcOpenDevice(nullptr);
+    noise.End(device != nullptr);
     if (device == nullptr) {
         failure = "no sound device could be opened";
         return nullptr;

@@ -198,6 +198,7 @@ void AlMixer::Update(double seconds) {
     }
     for (auto it = voices.begin(); it != voices.end();) {
         Voice& voice = it->second;
+        voice.Fresh = false;
         if (device == nullptr && !Held(voice) && seconds > 0) {
             voice.SilentPosition += seconds * voice.Params.Pitch;
             if (voice.SilentPosition >= voice.ClipSeconds) {
@@ -222,6 +223,9 @@ void AlMixer::SetPaused(bool pause) {
         return;
     }
     paused = pause;
+    for (auto& [id, voice] : voices) {
+        voice.PlaysOut = pause && voice.Fresh && !voice.Params.Loop;
+    }
     if (device == nullptr) {
         return;
     }

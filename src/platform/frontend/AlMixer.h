@@ -56,7 +56,9 @@ public:
 
     // Frees the sources of voices that have ended; `seconds` advances the silent mixer's clock.
     void Update(double seconds);
-    // Every voice holds its position while paused.
+    // Every voice holds its position while paused, except the one-shots started since the last
+    // Update: those were set off by the pause itself (a held sound let go plays its ending clip),
+    // so they play out.
     void SetPaused(bool paused);
     bool Paused() const { return paused; }
     // Stops the clip's voices and releases its buffer (the clip is about to go away).
@@ -73,6 +75,8 @@ private:
         double ClipSeconds = 0;
         double SilentPosition = 0; // silent mixer only
         bool Ended = false;        // silent mixer only
+        bool Fresh = true;         // started since the last Update
+        bool PlaysOut = false;     // a one-shot that a pause does not hold
     };
 
     unsigned BufferFor(const void* clipKey, const PcmView& pcm);
@@ -80,7 +84,9 @@ private:
     void Release(Voice& voice);
     bool SourcePlaying(unsigned source) const;
     void Apply(const Voice& voice, bool starting) const;
-    bool Held(const Voice& voice) const { return paused || !(voice.Params.Pitch > 0.0f); }
+    bool Held(const Voice& voice) const {
+        return (paused && !voice.PlaysOut) || !(voice.Params.Pitch > 0.0f);
+    }
 
     std::unique_ptr<AlDevice> device;
     std::unordered_map<const void*, unsigned> buffers;

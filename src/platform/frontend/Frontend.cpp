@@ -26,6 +26,13 @@ bool HasDisplay() {
     return false;
 }
 
+bool ShowsWindows(const std::string& videoDriver, const char* requestedDriver) {
+    if (videoDriver != "offscreen" && videoDriver != "dummy") {
+        return true;
+    }
+    return requestedDriver != nullptr && SDL_strcasecmp(requestedDriver, videoDriver.c_str()) == 0;
+}
+
 void RenderScreenshot(Runtime::Engine& engine, const ScreenshotOptions& options) {
     if (options.Output.empty()) {
         throw std::runtime_error("a screenshot needs a file name");
@@ -45,6 +52,18 @@ void RenderScreenshot(Runtime::Engine& engine, const ScreenshotOptions& options)
     WritePng(options.Output, canvas.Capture());
     Log::Info("Screenshot of frame " + std::to_string(options.Frames) + " written to " +
               options.Output.string());
+}
+
+void RunOffscreen(Runtime::Engine& engine, const OffscreenOptions& options) {
+    SoftwareCanvas canvas(540, 960);
+    FontSet fonts;
+    Player player(engine, canvas.Renderer(), fonts, options);
+    for (std::uint64_t i = 1; options.MaxFrames == 0 || i <= options.MaxFrames; ++i) {
+        player.RunFrame(options.FrameDelta, player.ScriptActsAt(i + 1));
+        if (options.KeepRunning && !options.KeepRunning()) {
+            break;
+        }
+    }
 }
 
 namespace {
@@ -122,6 +141,13 @@ int RunWindowed(Runtime::Engine& engine, const WindowOptions& options) {
         Log::Error(std::string("Cannot open a window: ") + SDL_GetError());
         return 1;
     }
+    // With a DISPLAY that no server answers, SDL falls back to a driver that draws nowhere.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (driver == nullptr || !ShowsWindows(driver, std::getenv("SDL_VIDEODRIVER"))) {
+        Log::Error(std::string("Cannot open a window: no display answers (SDL found only its ") +
+                   (driver != nullptr ? driver : "no") + " video driver)");
+        return NoRealDisplay;
+    }
     int width = options.Width;
     int height = options.Height;
     if (width <= 0 || height <= 0) {
@@ -174,8 +200,12 @@ int RunWindowed(Runtime::Engine& engine, const WindowOptions& options) {
                                                static_cast<float>(outputH) / std::max(windowH, 1)};
         SDL_Event event;
         while (SDL_PollEvent(&event) != 0) {
-            if (event.type == SDL_QUIT ||
-                (event.type == SDL_KEYDOWN && event.key.keysym.sym == SDLK_ESCAPE)) {
+            if (event.type == SDL_QUIT) {
+                running = false;
+            }
+            const bool back = event.type == SDL_KEYDOWN && event.key.repeat == 0 &&
+                              (event.key.keysym.sym == SDLK_ESCAPE || event.key.keysym.sym == SDLK_AC_BACK);
+            if (back && !(options.OnBack && options.OnBack())) {
                 running = false;
             }
             player.HandleEvent(event, outputPerWindow);

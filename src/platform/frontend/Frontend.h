@@ -42,6 +42,10 @@ struct WindowOptions : PlayerOptions {
     std::function<bool()> KeepRunning;
     // Written from the window's last frame when the loop ends (empty: none).
     std::filesystem::path FinalScreenshot;
+    // Escape and the Back key are the phone's back button. When no dialog or ad took it, this is
+    // asked: true when the game took it (closed its popup, or nothing to do mid-game), false to
+    // quit. Empty: the back button quits.
+    std::function<bool()> OnBack;
 };
 
 struct ScreenshotOptions : PlayerOptions {
@@ -53,10 +57,22 @@ struct ScreenshotOptions : PlayerOptions {
     int Height = 960;
 };
 
+// A run without a window or a display (-headless -script): fixed steps, the script's input, drawn
+// off screen only where a script step needs to find an overlay button.
+struct OffscreenOptions : PlayerOptions {
+    double FrameDelta = 1.0 / 60.0;
+    // Stop after this many frames (0: when KeepRunning says no).
+    std::uint64_t MaxFrames = 0;
+    std::function<bool()> KeepRunning;
+};
+void RunOffscreen(Runtime::Engine& engine, const OffscreenOptions& options);
+
 // Opens the window and plays until it is closed: events -> input, script, Engine::Step with the
 // real frame delta (paced at the display rate), drawing, present. Window focus and minimise raise
 // the engine's focus and pause hooks. Answers 0 when the player closed the window or a limit was
-// reached, 1 when no window could be opened (the reason is in the log).
+// reached, 1 when no window could be opened (the reason is in the log), NoRealDisplay when the
+// only video driver SDL found draws nowhere (a DISPLAY with no server behind it).
+inline constexpr int NoRealDisplay = 2;
 int RunWindowed(Runtime::Engine& engine, const WindowOptions& options);
 
 // Steps the engine options.Frames times at a fixed delta with the script applied, draws the last
@@ -66,5 +82,9 @@ void RenderScreenshot(Runtime::Engine& engine, const ScreenshotOptions& options)
 
 // True when a window system is there to open a window on (DISPLAY or WAYLAND_DISPLAY set).
 bool HasDisplay();
+
+// Whether SDL's video driver of that name shows a window to someone: the off-screen and dummy
+// drivers do not, unless SDL_VIDEODRIVER asked for them by name (tests do).
+bool ShowsWindows(const std::string& videoDriver, const char* requestedDriver);
 
 } // namespace Platform::Frontend

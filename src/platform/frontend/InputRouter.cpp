@@ -2,12 +2,21 @@
 
 #include "platform/engine/Engine.h"
 
+#include <utility>
+
 namespace Platform::Frontend {
 
 using Runtime::Vector2;
 
-InputRouter::InputRouter(Runtime::Engine& engine, OverlayLayer& overlays)
-    : engine(engine), overlays(overlays) {}
+InputRouter::InputRouter(Runtime::Engine& engine, OverlayLayer& overlays, StalePressCheck stalePress)
+    : engine(engine), overlays(overlays), stalePress(std::move(stalePress)) {}
+
+bool InputRouter::SdlDropsNextPress() {
+    // SDL ignores a press of a button it believes is down; the global state asks the window system.
+    const bool sdlDown = (SDL_GetMouseState(nullptr, nullptr) & SDL_BUTTON_LMASK) != 0;
+    const bool reallyDown = (SDL_GetGlobalMouseState(nullptr, nullptr) & SDL_BUTTON_LMASK) != 0;
+    return sdlDown && !reallyDown;
+}
 
 Vector2 InputRouter::ToModel(Vector2 canvas) {
     // The UI model counts y from the bottom of the canvas.
@@ -57,6 +66,7 @@ void InputRouter::Up(int id, Vector2 canvas) {
 void InputRouter::CancelAll() {
     auto held = std::move(pointers);
     pointers.clear();
+    mouseUpOwed = mouseUpOwed || held.contains(MousePointer);
     for (auto& [id, pointer] : held) {
         if (pointer.Ui) {
             pointer.Ui->Cancel();
@@ -73,6 +83,16 @@ void InputRouter::SetFocus(bool value) {
         CancelAll();
     }
     engine.NotifyApplicationFocus(value);
+    if (value) {
+        CheckStalePress();
+    }
+}
+
+void InputRouter::CheckStalePress() {
+    if (mouseUpOwed && focused && !paused) {
+        mouseUpOwed = false;
+        pressDropped = stalePress && stalePress();
+    }
 }
 
 void InputRouter::SetPaused(bool value) {
@@ -83,7 +103,12 @@ void InputRouter::SetPaused(bool value) {
     if (value) {
         CancelAll();
     }
+    // Like a phone app in the background: nothing in the game moves on until it comes back.
+    engine.Clock().SetPaused(value);
     engine.NotifyApplicationPause(value);
+    if (!value) {
+        CheckStalePress();
+    }
 }
 
 void InputRouter::Handle(const SDL_Event& event, const Viewport& view, Vector2 outputPerWindow) {
@@ -98,6 +123,8 @@ void InputRouter::Handle(const SDL_Event& event, const Viewport& view, Vector2 o
     case SDL_MOUSEBUTTONDOWN:
         // Touches arrive as finger events; SDL's mouse copies of them are ignored.
         if (event.button.button == SDL_BUTTON_LEFT && event.button.which != SDL_TOUCH_MOUSEID) {
+            pressDropped = false;
+            mouseUpOwed = false;
             Down(MousePointer,
                  fromWindow(static_cast<float>(event.button.x), static_cast<float>(event.button.y)));
         }
@@ -110,8 +137,14 @@ void InputRouter::Handle(const SDL_Event& event, const Viewport& view, Vector2 o
         break;
     case SDL_MOUSEBUTTONUP:
         if (event.button.button == SDL_BUTTON_LEFT && event.button.which != SDL_TOUCH_MOUSEID) {
-            Up(MousePointer,
-               fromWindow(static_cast<float>(event.button.x), static_cast<float>(event.button.y)));
+            const Vector2 at =
+                fromWindow(static_cast<float>(event.button.x), static_cast<float>(event.button.y));
+            if (!focused || paused) {
+                mouseUpOwed = false; // SDL saw this release: its button state is right again
+            } else if (std::exchange(pressDropped, false) && !IsDown(MousePointer)) {
+                Down(MousePointer, at); // the press SDL swallowed
+            }
+            Up(MousePointer, at);
         }
         break;
     case SDL_FINGERDOWN:

@@ -26,9 +26,16 @@ using Draw::Viewport;
 // that goes down on an overlay belongs to the overlay until it comes up; a modal overlay takes
 // every pointer. Window focus and minimise go to the engine's focus and pause hooks; losing
 // either releases every held control, so a held sound never outlives the player's finger.
+// Minimised or hidden is a phone app sent to the background: the game clock stops too.
 class InputRouter {
 public:
-    InputRouter(Runtime::Engine& engine, OverlayLayer& overlays);
+    // Answers whether SDL will drop the next press of the left button: it still counts the button
+    // as down (its release happened while the window could not see it) while it is really up.
+    using StalePressCheck = std::function<bool()>;
+
+    InputRouter(Runtime::Engine& engine, OverlayLayer& overlays,
+                StalePressCheck stalePress = SdlDropsNextPress);
+    static bool SdlDropsNextPress();
 
     // `view`: where the canvas sits in the renderer output; `outputPerWindow`: renderer pixels
     // per window coordinate (high-DPI windows have more than one).
@@ -54,12 +61,18 @@ private:
     };
 
     static Runtime::Vector2 ToModel(Runtime::Vector2 canvas);
+    void CheckStalePress();
 
     Runtime::Engine& engine;
     OverlayLayer& overlays;
+    StalePressCheck stalePress;
     std::map<int, Pointer> pointers;
     bool focused = true;
     bool paused = false;
+    // The mouse was let go of by a focus loss or a minimise while its button was down.
+    bool mouseUpOwed = false;
+    // SDL will drop the next press: its release comes as a click.
+    bool pressDropped = false;
 };
 
 } // namespace Platform::Frontend

@@ -361,7 +361,10 @@ void AdNetwork::CloseInterstitial() {
 
 void AdNetwork::ClickInterstitial() {
     if (IsInterstitialShowing()) {
-        Later(0.0, [](AdNetwork& self) { self.Raise(self.events.OnInterstitialAdClickedEvent); });
+        Later(0.0, [](AdNetwork& self) {
+            self.Raise(self.events.OnInterstitialAdClickedEvent);
+            Runtime::Log::Info(std::string(NetworkName) + ": the advertiser's page would open now");
+        });
     }
 }
 

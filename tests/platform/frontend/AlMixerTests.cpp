@@ -84,6 +84,29 @@ TEST_F(LoopbackMixer, AStoppedLoopFallsSilent) {
     EXPECT_EQ(Peak(RenderLeft(0.1)), 0.0f);
 }
 
+TEST_F(LoopbackMixer, APauseHoldsEverythingButTheOneShotsItSetOff) {
+    const auto loop = mixer.Play(&tone, View(tone), {1.0f, 1.0f, true});
+    const auto tap = mixer.Play(&tone, View(tone), {});
+    RenderLeft(0.1);
+    mixer.Update(0.1);
+    // Going to the background lets go of a held sound: its ending clip starts, then the pause.
+    const std::vector<std::int16_t> ending = Sine(882.0, 0.3, Rate, 0.1); // quieter than the tap
+    mixer.Stop(loop);
+    const auto endClip = mixer.Play(&ending, View(ending), {});
+    mixer.SetPaused(true);
+    const float heard = Peak(RenderLeft(0.2));
+    EXPECT_GT(heard, 0.03f) << "the ending clip plays at once";
+    EXPECT_LT(heard, 0.15f) << "and nothing else";
+    RenderLeft(0.2);
+    EXPECT_FALSE(mixer.IsPlaying(endClip));
+    EXPECT_EQ(Peak(RenderLeft(0.1)), 0.0f);
+    EXPECT_TRUE(mixer.IsPlaying(tap)) << "held where it was";
+    const double at = mixer.Position(tap);
+    mixer.SetPaused(false);
+    EXPECT_GT(Peak(RenderLeft(0.1)), 0.1f);
+    EXPECT_NEAR(mixer.Position(tap), at + 0.1, 0.03);
+}
+
 TEST_F(LoopbackMixer, AOneShotEndsAfterItsClipAndItsSourceIsReused) {
     const auto first = mixer.Play(&tone, View(tone), {});
     RenderLeft(1.1);

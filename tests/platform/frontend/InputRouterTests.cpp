@@ -172,6 +172,68 @@ TEST_F(Input, FocusAndMinimiseRaiseTheHooksAndLetGoOfHeldControls) {
     EXPECT_EQ(log.size(), 2u);
 }
 
+TEST_F(Input, InTheBackgroundTheGameClockStopsAndHeldControlsEndAtOnce) {
+    ui.menu->SetActive(false);
+    Pump();
+    Mouse(SDL_MOUSEBUTTONDOWN, At(SoundRect, 0.5f, 0.5f));
+    Window(SDL_WINDOWEVENT_FOCUS_LOST);
+    Pump();
+    EXPECT_EQ(log, (std::vector<std::string>{"press", "release"}));
+    // Losing focus alone is not the background: the game goes on.
+    const double blurred = ui.engine.Clock().Time();
+    Pump();
+    EXPECT_GT(ui.engine.Clock().Time(), blurred);
+    Window(SDL_WINDOWEVENT_FOCUS_GAINED);
+    Mouse(SDL_MOUSEBUTTONDOWN, At(SoundRect, 0.5f, 0.5f));
+    Window(SDL_WINDOWEVENT_MINIMIZED);
+    Pump();
+    EXPECT_EQ(log, (std::vector<std::string>{"press", "release", "press", "release"})) << "let go at once";
+    const double minimised = ui.engine.Clock().Time();
+    for (int i = 0; i < 120; ++i) {
+        Pump();
+    }
+    EXPECT_EQ(ui.engine.Clock().Time(), minimised) << "timers and tweens wait in the background";
+    Window(SDL_WINDOWEVENT_RESTORED);
+    Pump();
+    EXPECT_GT(ui.engine.Clock().Time(), minimised);
+    EXPECT_NEAR(ui.engine.Clock().Time() - minimised, 1.0 / 60, 1e-9) << "from where it was";
+}
+
+// A button held while the window was minimised and let go of there: SDL never saw the release,
+// counts the button as still down and drops the next press, so only its release arrives.
+TEST_F(Input, TheFirstClickAfterARestoreIsNotLost) {
+    struct Case {
+        bool sdlDropsThePress;
+        std::vector<std::string> expected;
+    };
+    const Case cases[] = {
+        {true, {"press", "release", "press", "release", "click"}},
+        {false, {"press", "release"}}, // held all along: its late release is no click
+    };
+    for (const auto& c : cases) {
+        log.clear();
+        ui.menu->SetActive(false);
+        InputRouter stale(ui.engine, overlays, [&] { return c.sdlDropsThePress; });
+        auto pump = [&] {
+            SDL_Event event;
+            while (SDL_PollEvent(&event) != 0) {
+                stale.Handle(event, view, {1, 1});
+            }
+            ui.engine.Step(1.0 / 60);
+        };
+        Mouse(SDL_MOUSEBUTTONDOWN, At(SoundRect, 0.5f, 0.5f));
+        pump();
+        Window(SDL_WINDOWEVENT_MINIMIZED);
+        pump();
+        Window(SDL_WINDOWEVENT_RESTORED);
+        pump();
+        Mouse(SDL_MOUSEBUTTONUP, At(SoundRect, 0.5f, 0.5f));
+        pump();
+        EXPECT_EQ(log, c.expected) << c.sdlDropsThePress;
+        EXPECT_FALSE(ui.soundButton->IsPressed());
+    }
+}
+
 TEST_F(Input, AModalOverlayTakesThePointerAndItsButtonsAnswer) {
     SoftwareCanvas canvas(540, 960);
     FontSet fonts;

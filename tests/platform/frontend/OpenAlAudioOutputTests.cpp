@@ -6,6 +6,7 @@
 #include "platform/engine/audio/AudioSystem.h"
 #include "platform/frontend/OpenAlAudioOutput.h"
 
+#include <cstdio>
 #include <gtest/gtest.h>
 
 namespace Platform::Frontend {
@@ -36,11 +37,18 @@ std::shared_ptr<AudioClip> ToneClip(std::string name, double frequency, double s
 
 TEST(OpenAlAudioOutput, WithoutASoundDeviceRunsSilentAfterOneWarning) {
     Runtime::ScopedLogCapture log;
+    testing::internal::CaptureStderr();
+    std::fputs("a line of ours\n", stderr);
     auto output = OpenAlAudioOutput::OpenDefault();
+    const std::string terminal = testing::internal::GetCapturedStderr();
     if (!output->IsSilent()) {
         GTEST_SKIP() << "this machine has a sound device";
     }
     EXPECT_EQ(log->Count(Runtime::LogLevel::Warning, "without sound"), 1);
+    // The sound libraries' search for a card is not the player's business; other lines stay.
+    EXPECT_EQ(terminal.find("ALSA lib"), std::string::npos) << terminal;
+    EXPECT_EQ(terminal.find("AL lib"), std::string::npos) << terminal;
+    EXPECT_NE(terminal.find("a line of ours"), std::string::npos) << terminal;
     // Voices keep their timing, so the game behaves as with sound.
     const auto clip = ToneClip("beep", 441, 0.5);
     const auto voice = output->Start({clip, 1.0f, 1.0f, false});
@@ -88,6 +96,7 @@ TEST_F(LoopbackOutput, PitchAtOrBelowZeroAndPauseHoldTheVoice) {
     EXPECT_NEAR(output->Position(voice), held, 0.03f);
     output->SetPitch(voice, 1.0f);
     EXPECT_GT(Peak(RenderLeft(0.1)), 0.1f);
+    output->Update(0.1f); // a frame has passed since it started: the pause holds it
     output->SetPaused(true);
     RenderLeft(0.02);
     EXPECT_EQ(Peak(RenderLeft(0.1)), 0.0f);

@@ -5,6 +5,7 @@
 #include "platform/frontend/SdlSurface.h"
 #include "platform/frontend/SoftwareCanvas.h"
 
+#include <SDL.h>
 #include <array>
 #include <cstdio>
 #include <cstdlib>
@@ -84,31 +85,47 @@ RgbaImage ReadPng(const std::filesystem::path& path) {
 
 #endif
 
+// Outside Xvfb: runs this one test again inside a private server and checks its result there;
+// answers true, and the caller returns (skipped when `skip` is set). Inside: false, the caller tests.
+bool RanUnderXvfb(const std::string& test, std::string& skip) {
+    if (InsideXvfb()) {
+        return false;
+    }
+    if (!HaveXvfb()) {
+        skip = "xvfb-run is not installed: the windowed player is not tested here";
+        return true;
+    }
+    const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+    // The X and D-Bus client libraries keep allocations for the life of the process, which a
+    // leak checker would report; the front end's own code is leak-checked by the other tests.
+    const std::string command = "ZIMBLE_IN_XVFB=1 SDL_AUDIODRIVER=dummy ASAN_OPTIONS=detect_leaks=0 "
+                                "xvfb-run -a -s '-screen 0 800x1100x24' '" +
+                                self + "' --gtest_filter=" + test + " 2>&1";
+    FILE* pipe = ::popen(command.c_str(), "r");
+    EXPECT_NE(pipe, nullptr);
+    if (pipe == nullptr) {
+        return true;
+    }
+    std::string output;
+    std::array<char, 4096> buffer{};
+    while (std::fgets(buffer.data(), buffer.size(), pipe) != nullptr) {
+        output += buffer.data();
+    }
+    const int status = ::pclose(pipe);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << output;
+    if (output.find("[  SKIPPED ]") != std::string::npos) {
+        skip = "the X server could not be used:\n" + output;
+        return true;
+    }
+    EXPECT_NE(output.find("[  PASSED  ] 1 test"), std::string::npos) << output;
+    return true;
+}
+
 TEST(Windowed, PlaysAScriptedGameInAWindowUnderXvfb) {
-    if (!InsideXvfb()) {
-        if (!HaveXvfb()) {
-            GTEST_SKIP() << "xvfb-run is not installed: the windowed player is not tested here";
+    if (std::string skip; RanUnderXvfb("Windowed.PlaysAScriptedGameInAWindowUnderXvfb", skip)) {
+        if (!skip.empty()) {
+            GTEST_SKIP() << skip;
         }
-        const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
-        // The X and D-Bus client libraries keep allocations for the life of the process, which a
-        // leak checker would report; the front end's own code is leak-checked by the other tests.
-        const std::string command = "ZIMBLE_IN_XVFB=1 SDL_AUDIODRIVER=dummy ASAN_OPTIONS=detect_leaks=0 "
-                                    "xvfb-run -a -s '-screen 0 800x1100x24' '" +
-                                    self +
-                                    "' --gtest_filter=Windowed.PlaysAScriptedGameInAWindowUnderXvfb 2>&1";
-        FILE* pipe = ::popen(command.c_str(), "r");
-        ASSERT_NE(pipe, nullptr);
-        std::string output;
-        std::array<char, 4096> buffer{};
-        while (std::fgets(buffer.data(), buffer.size(), pipe) != nullptr) {
-            output += buffer.data();
-        }
-        const int status = ::pclose(pipe);
-        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << output;
-        if (output.find("[  SKIPPED ]") != std::string::npos) {
-            GTEST_SKIP() << "the X server could not be used:\n" << output;
-        }
-        EXPECT_NE(output.find("[  PASSED  ] 1 test"), std::string::npos) << output;
         return;
     }
 
@@ -166,6 +183,50 @@ TEST(Windowed, PlaysAScriptedGameInAWindowUnderXvfb) {
     std::cout << "zlib is not installed: the window's picture is not compared\n";
 #endif
     std::filesystem::remove_all(directory);
+}
+
+// Escape and the Back key ask the game first; only when it does not take them does the window close.
+TEST(Windowed, EscapeAndBackAreThePhonesBackButton) {
+    if (std::string skip; RanUnderXvfb("Windowed.EscapeAndBackAreThePhonesBackButton", skip)) {
+        if (!skip.empty()) {
+            GTEST_SKIP() << skip;
+        }
+        return;
+    }
+    TestUi ui;
+    WindowOptions options;
+    options.Width = 270;
+    options.Height = 480;
+    options.Sound = false;
+    options.SoftwareRenderer = true;
+    options.MaxFrames = 400;
+    int asked = 0;
+    options.OnBack = [&] { return ++asked < 3; }; // the third press finds nothing open
+    std::uint64_t lastFrame = 0;
+    options.AfterFrame = [&](std::uint64_t frame) {
+        lastFrame = frame;
+        const SDL_Keycode keys[] = {SDLK_ESCAPE, SDLK_AC_BACK, SDLK_ESCAPE};
+        if (frame % 10 == 0 && frame / 10 <= 3) {
+            SDL_Event event{};
+            event.type = SDL_KEYDOWN;
+            event.key.keysym.sym = keys[frame / 10 - 1];
+            SDL_PushEvent(&event);
+            event.key.repeat = 1; // held down: one press, not many
+            SDL_PushEvent(&event);
+        }
+    };
+    ASSERT_EQ(RunWindowed(ui.engine, options), 0);
+    EXPECT_EQ(asked, 3);
+    EXPECT_EQ(lastFrame, 30u) << "closed by the press the game did not take";
+}
+
+// A DISPLAY with no server behind it: no window shows, which is said, not played unseen.
+TEST(Windowed, NoWindowOnADisplayNobodyAnswers) {
+    EXPECT_FALSE(ShowsWindows("offscreen", nullptr));
+    EXPECT_FALSE(ShowsWindows("dummy", "x11"));
+    EXPECT_TRUE(ShowsWindows("dummy", "dummy")) << "asked for by name";
+    EXPECT_TRUE(ShowsWindows("x11", nullptr));
+    EXPECT_TRUE(ShowsWindows("wayland", nullptr));
 }
 
 } // namespace

@@ -169,4 +169,20 @@ TEST_F(AdNetworkTest, AnswersForANetworkThatIsGoneAreDropped) {
     EXPECT_TRUE(seen.empty());
 }
 
+TEST_F(AdNetworkTest, ClickingAnAdSaysWhatWouldOpen) {
+    auto network = Network(1.0, 0.0);
+    network->LoadBanner(BannerSize::Adaptive, BannerPosition::Bottom);
+    network->LoadInterstitial();
+    engine.Step(0.1);
+    network->DisplayBanner();
+    network->ShowInterstitial();
+    engine.Step(0.1);
+    for (auto click : {&AdNetwork::ClickBanner, &AdNetwork::ClickInterstitial}) {
+        capture->Clear();
+        ((*network).*click)();
+        engine.Step(0.1);
+        EXPECT_TRUE(capture->Contains(LogLevel::Info, "LocalNetwork: the advertiser's page would open now"));
+    }
+}
+
 } // namespace
