@@ -1,5 +1,6 @@
 #include "app/HeadlessDriver.h"
 
+#include "platform/engine/JsonDepth.h"
 #include "platform/engine/Log.h"
 #include "soundboard/GameLength.h"
 
@@ -32,6 +33,9 @@ nlohmann::json LastEvent(const std::filesystem::path& file, std::string_view eve
     std::string line;
     nlohmann::json found;
     while (std::getline(in, line)) {
+        if (!Runtime::IsWithinJsonDepth(line)) {
+            continue;
+        }
         auto parsed = nlohmann::json::parse(line, nullptr, false);
         if (!parsed.is_discarded() && parsed.is_object() && parsed.value("event", "") == event) {
             found = std::move(parsed);

@@ -95,6 +95,8 @@ TEST(RemoteConfigStandInTest, BadDocumentsAndAddressesFailTheFetchAndKeepTheDefa
         {dir.Write("empty.json", ""), "not JSON"},
         {dir.Write("big.json", "{\"k\": \"" + std::string(Sdk::RemoteConfigDocument::MaxBytes, 'x') + "\"}"),
          "larger than"},
+        {dir.Write("deep.json", "{\"k\": " + std::string(20000, '[') + std::string(20000, ']') + "}"),
+         "nested deeper than 64 levels"},
         {"file://" + (dir.path / "absent.json").string(), "cannot open"},
         {"file://relative/doc.json", "absolute path"},
         {"ftp://example.org/doc.json", "neither file:// nor http(s)://"},

@@ -1,5 +1,6 @@
 #include "platform/engine/Prefs.h"
 
+#include "platform/engine/JsonDepth.h"
 #include "platform/engine/Log.h"
 
 #include <atomic>
@@ -81,6 +82,9 @@ std::optional<float> NonFiniteFromJson(const nlohmann::json& value) {
 
 // Parses the prefs document; an empty text on success, else why it is unreadable.
 std::string Parse(const std::string& text, std::map<std::string, PrefValue, std::less<>>& out) {
+    if (!IsWithinJsonDepth(text)) {
+        return "malformed JSON: " + JsonDepthProblem();
+    }
     nlohmann::json json;
     try {
         json = nlohmann::json::parse(text);

@@ -1,6 +1,7 @@
 #include "platform/engine/Resources.h"
 
 #include "platform/engine/Engine.h"
+#include "platform/engine/JsonDepth.h"
 #include "platform/engine/Log.h"
 
 #include <fstream>
@@ -119,12 +120,17 @@ std::shared_ptr<Asset> ResourceLoader::Load(std::string_view name, std::type_ind
         Log::Warning("Resources: no asset '" + std::string(name) + "' (" + path.string() + " not found).");
         return nullptr;
     }
-    std::ostringstream text;
-    text << in.rdbuf();
+    std::ostringstream stream;
+    stream << in.rdbuf();
+    const std::string text = stream.str();
     AssetLoadContext context(std::string(name), path.string());
+    if (!IsWithinJsonDepth(text)) {
+        context.Error("malformed JSON: " + JsonDepthProblem());
+        return nullptr;
+    }
     nlohmann::json json;
     try {
-        json = nlohmann::json::parse(text.str());
+        json = nlohmann::json::parse(text);
     } catch (const std::exception& e) {
         context.Error(std::string("malformed JSON: ") + e.what());
         return nullptr;

@@ -3,6 +3,7 @@
 #include "platform/engine/ComponentRegistry.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/EngineInternals.h"
+#include "platform/engine/JsonDepth.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Scene.h"
 #include "platform/engine/Transform.h"
@@ -11,6 +12,7 @@
 #include <map>
 #include <optional>
 #include <sstream>
+#include <stdexcept>
 #include <unordered_map>
 
 namespace Platform::Runtime {
@@ -351,6 +353,9 @@ const std::vector<std::string>& SceneManager::BuildList() {
         auto file = directory / "build.json";
         if (auto text = ReadFile(file)) {
             try {
+                if (!IsWithinJsonDepth(*text)) {
+                    throw std::runtime_error(JsonDepthProblem());
+                }
                 auto json = nlohmann::json::parse(*text);
                 auto scenesEntry = json.find("scenes");
                 if (!json.is_object() || scenesEntry == json.end() || !scenesEntry->is_array()) {
@@ -431,6 +436,9 @@ void SceneManager::ProcessLoads(long long frame) {
         }
         nlohmann::json json;
         try {
+            if (!IsWithinJsonDepth(*text)) {
+                throw std::runtime_error(JsonDepthProblem());
+            }
             json = nlohmann::json::parse(*text);
         } catch (const std::exception& e) {
             std::string message = "Scene '" + load.Name + "' (" + file + "): malformed JSON: " + e.what();

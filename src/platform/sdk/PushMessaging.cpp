@@ -1,6 +1,7 @@
 #include "platform/sdk/PushMessaging.h"
 
 #include "platform/engine/Engine.h"
+#include "platform/engine/JsonDepth.h"
 #include "platform/engine/Log.h"
 #include "platform/rx/Scheduler.h"
 
@@ -179,6 +180,10 @@ void PushMessaging::RaiseMessage(PushMessage message) {
 
 bool PushMessaging::ParseMessage(const std::string& text, PushMessage& message, std::string& error) {
     message = {};
+    if (!Runtime::IsWithinJsonDepth(text)) {
+        error = Runtime::JsonDepthProblem();
+        return false;
+    }
     const auto json = nlohmann::json::parse(text, nullptr, false);
     if (json.is_discarded() || !json.is_object()) {
         error = "not a JSON object";

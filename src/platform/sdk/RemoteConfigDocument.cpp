@@ -1,5 +1,6 @@
 #include "platform/sdk/RemoteConfigDocument.h"
 
+#include "platform/engine/JsonDepth.h"
 #include "platform/sdk/Properties.h"
 
 #include <nlohmann/json.hpp>
@@ -10,6 +11,10 @@ bool RemoteConfigDocument::Parse(std::string_view text, RemoteConfigDocument& do
     document = {};
     if (text.size() > MaxBytes) {
         error = "the document is larger than " + std::to_string(MaxBytes) + " bytes";
+        return false;
+    }
+    if (!Runtime::IsWithinJsonDepth(text)) {
+        error = "the document is " + Runtime::JsonDepthProblem();
         return false;
     }
     const auto json = nlohmann::json::parse(text.begin(), text.end(), nullptr, false);

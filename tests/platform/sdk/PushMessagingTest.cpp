@@ -2,6 +2,7 @@
 
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
+#include "support/SmallStack.h"
 #include "support/WaitFor.h"
 
 #include <atomic>
@@ -121,6 +122,22 @@ TEST(PushMessagingTest, TheDropFolderDeliversMessagesAndSetsAsideWhatItCannotRea
     EXPECT_TRUE(std::filesystem::exists(dir.path / "notes.txt"));
     EXPECT_TRUE(capture->Contains(LogLevel::Warning, "b.json"));
     EXPECT_EQ(messaging->PollDropFolder(), 0u) << "each message is delivered once";
+}
+
+// About 32,000 levels in 64 KB: printing such a value overflows a small stack, and the file was
+// never set aside, so every start crashed on it again.
+TEST(PushMessagingTest, ADeeplyNestedDropFileIsSetAsideOnAPhoneSizedStack) {
+    Platform::Runtime::ScopedLogCapture capture;
+    DirGuard dir;
+    const std::size_t levels = 32000;
+    std::ofstream(dir.path / "deep.json")
+        << R"({"data":{"x":)" << std::string(levels, '[') << std::string(levels, ']') << "}}";
+    auto messaging = std::make_shared<PushMessaging>(PushOptions{dir.path});
+    TestSupport::RunOnSmallStack([&] { EXPECT_EQ(messaging->PollDropFolder(), 1u); });
+    EXPECT_FALSE(std::filesystem::exists(dir.path / "deep.json"));
+    EXPECT_TRUE(std::filesystem::exists(dir.path / "deep.bad"));
+    EXPECT_TRUE(capture->Contains(LogLevel::Warning, "deep.json is nested deeper than 64 levels"));
+    EXPECT_EQ(messaging->PollDropFolder(), 0u);
 }
 
 } // namespace
