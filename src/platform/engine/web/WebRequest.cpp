@@ -226,10 +226,16 @@ void WebRequest::FreeHeaderList() {
 
 void WebRequest::Prepare(void* curlHandle) {
     handle = curlHandle;
-    CURL* curl = static_cast<CURL*>(curlHandle);
     errorBuffer.assign(CURL_ERROR_SIZE, '\0');
     receivingHeaders.reset();
+    PrepareTransfer(curlHandle);
+    const bool sendsBody = PrepareBody(curlHandle);
+    PrepareHeaders(curlHandle, sendsBody);
+    PrepareTls(curlHandle);
+}
 
+void WebRequest::PrepareTransfer(void* curlHandle) {
+    CURL* curl = static_cast<CURL*>(curlHandle);
     curl_easy_setopt(curl, CURLOPT_PRIVATE, this);
     curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
     curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
@@ -248,7 +254,10 @@ void WebRequest::Prepare(void* curlHandle) {
     }
     curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, OnHeader);
     curl_easy_setopt(curl, CURLOPT_HEADERDATA, this);
+}
 
+bool WebRequest::PrepareBody(void* curlHandle) {
+    CURL* curl = static_cast<CURL*>(curlHandle);
     const bool hasUpload = uploadHandler != nullptr;
     const bool sendsBody = hasUpload || !IsBodylessMethod(method);
     if (method == kHttpVerbHead && !hasUpload) {
@@ -270,7 +279,11 @@ void WebRequest::Prepare(void* curlHandle) {
             curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, method.c_str());
         }
     }
+    return sendsBody;
+}
 
+void WebRequest::PrepareHeaders(void* curlHandle, bool sendsBody) {
+    const bool hasUpload = uploadHandler != nullptr;
     FreeHeaderList();
     curl_slist* list = nullptr;
     for (const auto& [name, value] : requestHeaders) {
@@ -294,8 +307,11 @@ void WebRequest::Prepare(void* curlHandle) {
                                            : "Expect:");
     }
     headerList = list;
-    curl_easy_setopt(curl, CURLOPT_HTTPHEADER, list);
+    curl_easy_setopt(static_cast<CURL*>(curlHandle), CURLOPT_HTTPHEADER, list);
+}
 
+void WebRequest::PrepareTls(void* curlHandle) {
+    CURL* curl = static_cast<CURL*>(curlHandle);
     if (certificateHandler) {
         curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
         curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 0L);

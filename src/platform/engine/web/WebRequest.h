@@ -94,7 +94,14 @@ private:
     friend class WebRequestDriver;
 
     void EnsureNotSent(const char* operation) const;
+    // Sets the curl handle up for this request: the transfer (address, schemes, redirects, limits,
+    // callbacks), then the body, the headers and TLS. Handles come reset from the driver's pool.
     void Prepare(void* curlHandle);
+    void PrepareTransfer(void* curlHandle);
+    // True when the request carries a body (even an empty one).
+    bool PrepareBody(void* curlHandle);
+    void PrepareHeaders(void* curlHandle, bool sendsBody);
+    void PrepareTls(void* curlHandle);
     void ReadOutcome(int curlCode, const char* overrideText);
     void Fail(std::string text);
     void Finish();
