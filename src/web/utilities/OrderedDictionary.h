@@ -23,18 +23,18 @@ public:
     }
 
     void Set(std::string_view key, std::string value) {
-        for (auto& entry : entries) {
+        for (auto& entry : _entries) {
             if (entry.first == key) {
                 entry.second = std::move(value);
                 return;
             }
         }
-        entries.emplace_back(std::string(key), std::move(value));
+        _entries.emplace_back(std::string(key), std::move(value));
     }
 
     // Null when the key is absent.
     const std::string* Find(std::string_view key) const {
-        for (const auto& entry : entries) {
+        for (const auto& entry : _entries) {
             if (entry.first == key) {
                 return &entry.second;
             }
@@ -43,23 +43,23 @@ public:
     }
     bool ContainsKey(std::string_view key) const { return Find(key) != nullptr; }
 
-    std::size_t Count() const { return entries.size(); }
-    bool Empty() const { return entries.empty(); }
-    const_iterator begin() const { return entries.begin(); }
-    const_iterator end() const { return entries.end(); }
-    void Reserve(std::size_t count) { entries.reserve(count); }
+    std::size_t Count() const { return _entries.size(); }
+    bool Empty() const { return _entries.empty(); }
+    const_iterator begin() const { return _entries.begin(); }
+    const_iterator end() const { return _entries.end(); }
+    void Reserve(std::size_t count) { _entries.reserve(count); }
     // A copy with room for `extra` more keys, so that setting them does not regrow it.
     OrderedDictionary CopyWithRoom(std::size_t extra) const {
         OrderedDictionary copy;
-        copy.entries.reserve(entries.size() + extra);
-        copy.entries.insert(copy.entries.end(), entries.begin(), entries.end());
+        copy._entries.reserve(_entries.size() + extra);
+        copy._entries.insert(copy._entries.end(), _entries.begin(), _entries.end());
         return copy;
     }
 
     friend bool operator==(const OrderedDictionary&, const OrderedDictionary&) = default;
 
 private:
-    std::vector<Entry> entries;
+    std::vector<Entry> _entries;
 };
 
 } // namespace Kelvane::Web::Utilities
