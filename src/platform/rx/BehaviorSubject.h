@@ -7,12 +7,13 @@
 namespace Platform::Rx {
 
 // A latest-value subject with a starting value: each subscriber first gets the current value,
-// then every later one. Same thread guarantees as ReplaySubject (exactly one delivery per
-// publication per subscriber, also when publishing and subscribing race). Copies share one subject.
+// then every later one; a subscriber arriving after the end gets only the completion or error. Same thread
+// guarantees as ReplaySubject (exactly one delivery per publication per subscriber, also when publishing and
+// subscribing race). Copies share one subject.
 template <class T>
 class BehaviorSubject : public ObservableBase<T, BehaviorSubject<T>> {
 public:
-    explicit BehaviorSubject(T initial) : core(std::make_shared<Detail::ReplayCore<T>>(1)) {
+    explicit BehaviorSubject(T initial) : core(std::make_shared<Detail::ReplayCore<T>>(1, false)) {
         core->OnNext(initial);
     }
 

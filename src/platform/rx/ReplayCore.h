@@ -153,7 +153,10 @@ public:
     using List = std::vector<std::shared_ptr<Node>>;
     static constexpr std::size_t Unbounded = std::numeric_limits<std::size_t>::max();
 
-    explicit ReplayCore(std::size_t capacity) : capacity(capacity) {}
+    // `historyAfterEnd` false: a subscriber arriving after the end gets only the terminal event
+    // (the latest-value subject's rule).
+    explicit ReplayCore(std::size_t capacity, bool historyAfterEnd = true)
+        : capacity(capacity), historyAfterEnd(historyAfterEnd) {}
 
     void OnNext(const T& value) {
         std::shared_ptr<const List> list;
@@ -189,8 +192,10 @@ public:
         {
             std::lock_guard lock(mutex);
             std::deque<Notification<T>> history;
-            for (const auto& value : buffer) {
-                history.emplace_back(std::in_place_index<0>, value);
+            if (!terminal || historyAfterEnd) {
+                for (const auto& value : buffer) {
+                    history.emplace_back(std::in_place_index<0>, value);
+                }
             }
             if (terminal) {
                 history.push_back(*terminal);
@@ -269,6 +274,7 @@ private:
 
     mutable std::mutex mutex;
     std::size_t capacity;
+    bool historyAfterEnd;
     std::deque<T> buffer;
     std::optional<Notification<T>> terminal;
     std::shared_ptr<const List> observers;

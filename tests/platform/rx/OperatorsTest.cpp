@@ -1,8 +1,11 @@
 #include "Recorder.h"
 #include "platform/rx/Observable.h"
 #include "platform/rx/Subject.h"
+#include "platform/rx/VirtualTimeScheduler.h"
 
+#include <functional>
 #include <gtest/gtest.h>
+#include <memory>
 #include <optional>
 #include <string>
 #include <tuple>
@@ -121,6 +124,122 @@ TEST(RxOperators, EarlyCompletingOperatorsStopTheSource) {
     Range(0, 1000000).Do([&](int) { ++produced; }).Take(3).Subscribe([](int) {});
     EXPECT_EQ(produced, 3);
     EXPECT_EQ(Record(Range(0, 5).Take(0)).completions, 1);
+}
+
+// Every operator that ends its observer leaves its sources at that moment, also where the
+// stream around it runs on: a zip partner that has not emitted, the outer stream of a
+// select-many whose inner streams run, a scheduler that has not delivered the end yet.
+TEST(RxOperators, AnOperatorThatEndsItsObserverLeavesItsSourcesAtOnce) {
+    struct Sources {
+        Subject<int> main, other;
+    };
+    struct Case {
+        const char* name;
+        std::function<Observable<int>(const Sources&)> build;
+        std::function<void(const Sources&)> drive; // ends the operator while its sources still run
+    };
+    auto failAt9 = [](int x) {
+        if (x == 9) {
+            throw TestError("user");
+        }
+        return x;
+    };
+    auto below8 = [](int x) { return x < 8; };
+    auto feed = [](const Subject<int>& subject, Ints values) {
+        for (int v : values) {
+            subject.OnNext(v);
+        }
+    };
+    const std::vector<Case> cases = {
+        {"Take", [](const Sources& s) { return s.main.Take(2); },
+         [&](const Sources& s) {
+             feed(s.main, {1, 2});
+         }},
+        {"First", [](const Sources& s) { return s.main.First([](int x) { return x > 0; }); },
+         [&](const Sources& s) { feed(s.main, {1}); }},
+        {"TakeWhile", [&](const Sources& s) { return s.main.TakeWhile(below8); },
+         [&](const Sources& s) {
+             feed(s.main, {1, 9});
+         }},
+        {"Zip", [](const Sources& s) { return s.main.Zip(s.other, [](int a, int b) { return a + b; }); },
+         [&](const Sources& s) {
+             s.other.OnNext(10);
+             s.other.OnCompleted();
+             feed(s.main, {1});
+         }},
+        {"Concat", [&](const Sources& s) { return Return(1).Concat(s.main.TakeWhile(below8)); },
+         [&](const Sources& s) { feed(s.main, {9}); }},
+        {"Catch",
+         [&](const Sources& s) {
+             return s.main.TakeWhile(below8).Catch([](std::exception_ptr) { return Return(0); });
+         },
+         [&](const Sources& s) {
+             feed(s.main, {1, 9});
+         }},
+        {"Catch fallback",
+         [&](const Sources& s) {
+             return s.main.Select(failAt9).Catch([s](std::exception_ptr) { return s.other.Take(1); });
+         },
+         [&](const Sources& s) {
+             feed(s.main, {1, 9});
+             feed(s.other, {2});
+         }},
+        {"SelectMany", [](const Sources& s) { return s.main.SelectMany([s](int) { return s.other; }); },
+         [&](const Sources& s) {
+             feed(s.main, {1});
+             s.other.OnError(MakeError());
+         }},
+        {"SelectMany outer",
+         [&](const Sources& s) {
+             return s.main.TakeWhile(below8).SelectMany([](int x) { return Return(x); });
+         },
+         [&](const Sources& s) {
+             feed(s.main, {1, 9});
+         }},
+        {"DefaultIfEmpty",
+         [](const Sources& s) { return s.main.TakeWhile([](int x) { return x < 0; }).DefaultIfEmpty(1); },
+         [&](const Sources& s) { feed(s.main, {9}); }},
+        {"Repeat", [](const Sources& s) { return s.main.Take(1).Repeat(2); },
+         [&](const Sources& s) {
+             feed(s.main, {1, 2});
+         }},
+        {"Select throwing", [&](const Sources& s) { return s.main.Select(failAt9); },
+         [&](const Sources& s) {
+             feed(s.main, {1, 9});
+         }},
+        {"Do throwing", [&](const Sources& s) { return s.main.Do([&](int x) { failAt9(x); }); },
+         [&](const Sources& s) {
+             feed(s.main, {1, 9});
+         }},
+        {"ObserveOn",
+         [&](const Sources& s) { return s.main.TakeWhile(below8).ObserveOn(Scheduler::Immediate()); },
+         [&](const Sources& s) {
+             feed(s.main, {1, 9});
+         }},
+    };
+    auto scheduler = std::make_shared<VirtualTimeScheduler>();
+    Subject<int> partner; // never emits
+    const std::vector<std::pair<const char*, std::function<Observable<int>(Observable<int>)>>> contexts = {
+        {"alone", [](Observable<int> s) { return s; }},
+        {"zipped", [&](Observable<int> s) { return s.Zip(partner, [](int a, int) { return a; }); }},
+        {"outer of SelectMany",
+         [](Observable<int> s) { return s.SelectMany([](int v) { return Never<int>().StartWith(v); }); }},
+        {"observed later", [&](Observable<int> s) { return s.ObserveOn(scheduler); }},
+    };
+    for (const auto& c : cases) {
+        for (const auto& [where, wrap] : contexts) {
+            Sources sources;
+            Recorder<int> rec;
+            auto subscription = rec.Attach(wrap(c.build(sources)));
+            c.drive(sources);
+            EXPECT_FALSE(sources.main.HasObservers()) << c.name << ", " << where;
+            EXPECT_FALSE(sources.other.HasObservers()) << c.name << ", " << where;
+            scheduler->RunAll();
+            EXPECT_LE(rec.completions + rec.errors, 1) << c.name << ", " << where;
+            EXPECT_EQ(rec.afterEnd, 0) << c.name << ", " << where;
+            subscription.Dispose();
+        }
+    }
 }
 
 TEST(RxOperators, FirstOfEmptyFailsAndErrorsPass) {
@@ -327,6 +446,20 @@ TEST(RxOperators, ZipPairsInOrderAndCompletes) {
     auto shorter = Record(Range(0, 3).Zip(Range(10, 2), [](int x, int y) { return x + y; }));
     EXPECT_EQ(shorter.values, (Ints{10, 12}));
     EXPECT_EQ(shorter.completions, 1);
+
+    // A side that ended with a value still queued no longer feeds the zip.
+    Subject<int> left, right;
+    Recorder<int> ended;
+    ended.Attach(left.TakeWhile([](int x) { return x < 8; }).Zip(right, [](int x, int y) { return x + y; }));
+    for (int v : {1, 9, 2}) {
+        left.OnNext(v);
+    }
+    EXPECT_FALSE(left.HasObservers());
+    right.OnNext(0);
+    right.OnNext(0);
+    EXPECT_EQ(ended.values, Ints{1});
+    EXPECT_EQ(ended.completions, 1);
+    EXPECT_EQ(ended.afterEnd, 0);
 }
 
 TEST(RxOperators, SelectManyMergesAndWaitsForInnerStreams) {
@@ -371,6 +504,22 @@ TEST(RxOperators, SelectManyMergesAndWaitsForInnerStreams) {
     auto withResult = Record(
         Range(1, 2).SelectMany([](int x) { return Range(0, x); }, [](int x, int y) { return x * 10 + y; }));
     EXPECT_EQ(withResult.values, (Ints{10, 20, 21}));
+
+    // A source that ended early is left at once: its later elements and error do not arrive
+    // while an inner stream still runs.
+    Subject<int> outer4, inner4;
+    Recorder<int> early;
+    early.Attach(outer4.TakeWhile([](int x) { return x < 8; }).SelectMany([&](int) { return inner4; }));
+    for (int v : {1, 9, 2}) {
+        outer4.OnNext(v);
+    }
+    EXPECT_FALSE(outer4.HasObservers());
+    outer4.OnError(MakeError("late"));
+    inner4.OnNext(5);
+    inner4.OnCompleted();
+    EXPECT_EQ(early.values, Ints{5});
+    EXPECT_EQ(early.completions, 1);
+    EXPECT_EQ(early.errors, 0);
 }
 
 TEST(RxOperators, DoSeesEveryEventBeforeTheObserver) {

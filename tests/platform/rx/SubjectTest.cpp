@@ -242,6 +242,24 @@ TEST(RxBehaviorSubject, StartsWithTheCurrentValue) {
     EXPECT_EQ(first.errors, 1);
 }
 
+// A late subscriber gets the end only: the value it would have replayed belongs to a finished stream.
+TEST(RxBehaviorSubject, AfterTheEndOnlyTheTerminalEvent) {
+    for (bool failed : {false, true}) {
+        BehaviorSubject<int> subject(13);
+        if (failed) {
+            subject.OnError(MakeError());
+        } else {
+            subject.OnCompleted();
+        }
+        Recorder<int> late;
+        late.Attach(subject);
+        EXPECT_TRUE(late.values.empty()) << "failed " << failed;
+        EXPECT_EQ(late.completions, failed ? 0 : 1);
+        EXPECT_EQ(late.errors, failed ? 1 : 0);
+        EXPECT_FALSE(subject.HasObservers());
+    }
+}
+
 TEST(RxBehaviorSubject, ExactlyOnceWhenPublishAndSubscribeRace) {
     for (int round = 0; round < 200; ++round) {
         BehaviorSubject<int> subject(0);

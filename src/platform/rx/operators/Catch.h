@@ -61,14 +61,16 @@ private:
             : handler(std::move(handler)), child(std::move(child)), down(std::move(down)) {}
 
         void OnNext(const ValueOf<S>& value) {
-            if (down) {
+            if (down && !child->IsDisposed()) {
                 down->OnNext(value);
             }
         }
         void OnCompleted() {
-            if (down) {
-                down->OnCompleted();
+            if (!down || !child->TryTerminate()) {
+                return;
             }
+            child->RunTeardown();
+            down->OnCompleted();
         }
         void OnError(std::exception_ptr error) {
             if (!down || !child->TryTerminate()) {

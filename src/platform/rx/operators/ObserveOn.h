@@ -23,7 +23,9 @@ public:
     template <class O>
     void SubscribeCore(O observer) const {
         auto control = std::make_shared<Control<O>>(scheduler, std::move(observer));
-        source.SubscribeCore(Link<O>{control});
+        SubscriptionStatePtr upstream(control, &control->upstream);
+        control->down.State()->AddWeak(upstream);
+        source.SubscribeCore(Link<O>{control, std::move(upstream)});
     }
 
 private:
@@ -37,6 +39,8 @@ private:
     struct Control : std::enable_shared_from_this<Control<O>> {
         std::shared_ptr<IScheduler> scheduler;
         O down;
+        // The source's subscription ends with its last event, not when that event is delivered.
+        SubscriptionState upstream;
         std::mutex mutex;
         std::deque<Event> queue;
         bool scheduled = false;
@@ -83,12 +87,24 @@ private:
     template <class O>
     struct Link {
         std::shared_ptr<Control<O>> control;
+        SubscriptionStatePtr state;
 
-        void OnNext(const T& value) { control->Push(Event(std::in_place_index<0>, value)); }
-        void OnError(std::exception_ptr error) { control->Push(Event(Failed{std::move(error)})); }
-        void OnCompleted() { control->Push(Event(Completed{})); }
-        bool IsDisposed() const noexcept { return control->down.IsDisposed(); }
-        const SubscriptionStatePtr& State() const noexcept { return control->down.State(); }
+        void OnNext(const T& value) {
+            if (!state->IsDisposed()) {
+                control->Push(Event(std::in_place_index<0>, value));
+            }
+        }
+        void OnError(std::exception_ptr error) { End(Event(Failed{std::move(error)})); }
+        void OnCompleted() { End(Event(Completed{})); }
+        bool IsDisposed() const noexcept { return state->IsDisposed(); }
+        const SubscriptionStatePtr& State() const noexcept { return state; }
+
+        void End(Event event) {
+            if (state->TryTerminate()) {
+                control->Push(std::move(event));
+                state->RunTeardown();
+            }
+        }
     };
 
     S source;

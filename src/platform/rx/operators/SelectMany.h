@@ -25,7 +25,9 @@ public:
     template <class O>
     void SubscribeCore(O observer) const {
         auto control = std::make_shared<Control<O>>(std::move(observer));
-        source.SubscribeCore(Outer<O>{selector, control});
+        SubscriptionStatePtr outer(control, &control->outer);
+        control->down.State()->AddWeak(outer);
+        source.SubscribeCore(Outer<O>{selector, control, std::move(outer)});
         control->Finish(); // the source's own subscription is no longer pending
     }
 
@@ -33,6 +35,8 @@ private:
     template <class O>
     struct Control {
         O down;
+        // The source's subscription: it ends when the source is done, while inner streams run on.
+        SubscriptionState outer;
         // Recursive: an inner stream may emit while the outer delivery that started it runs.
         std::recursive_mutex mutex;
         std::size_t active = 1; // the outer subscription's own Subscribe counts as one
@@ -60,6 +64,10 @@ private:
         }
         void OuterCompleted() {
             std::lock_guard lock(mutex);
+            if (outer.IsDisposed()) {
+                return;
+            }
+            outer.Dispose();
             outerDone = true;
             if (active == 0) {
                 down.OnCompleted();
@@ -88,8 +96,12 @@ private:
     struct Outer {
         F selector;
         std::shared_ptr<Control<O>> control;
+        SubscriptionStatePtr state;
 
         void OnNext(const ValueOf<S>& value) {
+            if (state->IsDisposed()) {
+                return;
+            }
             std::optional<Inner> inner;
             if (!Rx::Detail::Guarded(*this, [&] { inner.emplace(selector(value)); })) {
                 return;
@@ -97,10 +109,14 @@ private:
             control->Start();
             inner->SubscribeCore(InnerLink<O>{control, control->down.State()->CreateChild()});
         }
-        void OnError(std::exception_ptr error) { control->Error(std::move(error)); }
+        void OnError(std::exception_ptr error) {
+            if (!state->IsDisposed()) {
+                control->Error(std::move(error));
+            }
+        }
         void OnCompleted() { control->OuterCompleted(); }
-        bool IsDisposed() const noexcept { return control->down.IsDisposed(); }
-        const SubscriptionStatePtr& State() const noexcept { return control->down.State(); }
+        bool IsDisposed() const noexcept { return state->IsDisposed(); }
+        const SubscriptionStatePtr& State() const noexcept { return state; }
     };
 
     S source;

@@ -28,9 +28,11 @@ public:
     template <class O>
     void SubscribeCore(O observer) const {
         auto control = std::make_shared<Control<O>>(selector, std::move(observer));
-        first.SubscribeCore(Link<O, 0>{control});
-        if (!control->down.IsDisposed()) {
-            second.SubscribeCore(Link<O, 1>{control});
+        auto sideA = Control<O>::Side(control, 0);
+        auto sideB = Control<O>::Side(control, 1);
+        first.SubscribeCore(Link<O, 0>{control, std::move(sideA)});
+        if (!control->sides[1].IsDisposed()) {
+            second.SubscribeCore(Link<O, 1>{control, std::move(sideB)});
         }
     }
 
@@ -39,6 +41,9 @@ private:
     struct Control {
         F selector;
         O down;
+        // Each source runs under its own subscription, ended as soon as that source is done
+        // (a queued side must not keep its source running). Both end with the observer's.
+        SubscriptionState sides[2];
         // Recursive: a delivery may cause a source to emit again on the same thread.
         std::recursive_mutex mutex;
         std::deque<A> as;
@@ -48,9 +53,18 @@ private:
 
         Control(F selector, O down) : selector(std::move(selector)), down(std::move(down)) {}
 
+        static SubscriptionStatePtr Side(const std::shared_ptr<Control>& self, int index) {
+            SubscriptionStatePtr side(self, &self->sides[index]);
+            self->down.State()->AddWeak(side);
+            return side;
+        }
+
         template <int Index, class V>
         void Next(const V& value) {
             std::lock_guard lock(mutex);
+            if (sides[Index].IsDisposed()) {
+                return;
+            }
             auto& mine = std::get<Index>(std::tie(as, bs));
             auto& other = std::get<1 - Index>(std::tie(as, bs));
             if (other.empty()) {
@@ -71,6 +85,7 @@ private:
             }
             down.OnNext(*result);
             if ((Index == 0 ? doneB : doneA) && other.empty()) {
+                End();
                 down.OnCompleted();
             }
         }
@@ -78,29 +93,45 @@ private:
         template <int Index>
         void Completed() {
             std::lock_guard lock(mutex);
+            if (sides[Index].IsDisposed()) {
+                return;
+            }
             (Index == 0 ? doneA : doneB) = true;
-            if ((Index == 0 ? as.empty() : bs.empty())) {
+            sides[Index].Dispose();
+            if (Index == 0 ? as.empty() : bs.empty()) {
+                End();
                 down.OnCompleted();
             }
         }
 
+        template <int Index>
         void Error(std::exception_ptr error) {
             std::lock_guard lock(mutex);
-            down.OnError(std::move(error));
+            if (!sides[Index].IsDisposed()) {
+                End();
+                down.OnError(std::move(error));
+            }
+        }
+
+        // The zip's end ends both sources, before the observer hears of it.
+        void End() {
+            sides[0].Dispose();
+            sides[1].Dispose();
         }
     };
 
     template <class O, int Index>
     struct Link {
         std::shared_ptr<Control<O>> control;
+        SubscriptionStatePtr side;
 
         void OnNext(const std::conditional_t<Index == 0, A, B>& value) {
             control->template Next<Index>(value);
         }
-        void OnError(std::exception_ptr error) { control->Error(std::move(error)); }
+        void OnError(std::exception_ptr error) { control->template Error<Index>(std::move(error)); }
         void OnCompleted() { control->template Completed<Index>(); }
-        bool IsDisposed() const noexcept { return control->down.IsDisposed(); }
-        const SubscriptionStatePtr& State() const noexcept { return control->down.State(); }
+        bool IsDisposed() const noexcept { return side->IsDisposed(); }
+        const SubscriptionStatePtr& State() const noexcept { return side; }
     };
 
     S1 first;
