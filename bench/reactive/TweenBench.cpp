@@ -1,3 +1,4 @@
+#include "AllocationCount.h"
 #include "RatioReporter.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
@@ -31,9 +32,12 @@ void BM_FloatTweensFrame(benchmark::State& state) {
             RxTween::Make(static_cast<float>(i), static_cast<float>(i) + 100.0f, Duration, Easings::QuadInOut)
                 .Subscribe([slot](float v) { *slot = v; }));
     }
-    for (auto _ : state) {
-        engine.Step(FrameDelta);
-        benchmark::DoNotOptimize(values.data());
+    {
+        BenchSupport::AllocationCounter counter(state); // per frame
+        for (auto _ : state) {
+            engine.Step(FrameDelta);
+            benchmark::DoNotOptimize(values.data());
+        }
     }
     for (auto& s : subscriptions) {
         s.Dispose();

@@ -1,5 +1,6 @@
 // Reactive core speed, each case next to a hand-written baseline doing the same work
 // (`BM_X` against `BM_X_Baseline`); scripts/bench prints the ratios in one table for every program.
+#include "AllocationCount.h"
 #include "platform/rx/Observable.h"
 #include "platform/rx/Subject.h"
 
@@ -8,11 +9,23 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 using namespace Platform::Rx;
+using BenchSupport::AllocationCounter;
 
 namespace {
+
+// The game runs worker threads. Once a process has started one, every shared_ptr count is an
+// atomic operation, so the "Threaded" cases (registered last) start one first.
+void StartAThread() {
+    static const bool started = [] {
+        std::thread([] {}).join();
+        return true;
+    }();
+    (void)started;
+}
 
 constexpr int Elements = 10'000'000;
 
@@ -112,6 +125,7 @@ void BM_SubjectPublish(benchmark::State& state) {
         subject.Subscribe([&total](int v) { total += v; });
     }
     int value = 0;
+    AllocationCounter counter(state);
     for (auto _ : state) {
         subject.OnNext(value++);
     }
@@ -124,6 +138,7 @@ void BM_SubjectPublish(benchmark::State& state) {
 void BM_SubscribeDispose(benchmark::State& state) {
     Subject<int> subject;
     Observable<long long> chain = subject.Select(Times3).Where(Even).Scan(0LL, Sum);
+    AllocationCounter counter(state);
     for (auto _ : state) {
         auto subscription = chain.Subscribe([](long long v) { benchmark::DoNotOptimize(v); });
         subscription.Dispose();
@@ -133,6 +148,7 @@ void BM_SubscribeDispose(benchmark::State& state) {
 void BM_SubscribeDisposeTyped(benchmark::State& state) {
     Subject<int> subject;
     auto chain = subject.Select(Times3).Where(Even).Scan(0LL, Sum);
+    AllocationCounter counter(state);
     for (auto _ : state) {
         auto subscription = chain.Subscribe([](long long v) { benchmark::DoNotOptimize(v); });
         subscription.Dispose();
@@ -144,6 +160,7 @@ void BM_SubscribeDispose_Baseline(benchmark::State& state) {
     std::mutex mutex;
     std::vector<std::shared_ptr<std::function<void(int)>>> handlers;
     handlers.reserve(16);
+    AllocationCounter counter(state);
     for (auto _ : state) {
         auto handler = std::make_shared<std::function<void(int)>>([acc = 0LL](int x) mutable {
             x = Times3(x);
@@ -165,6 +182,32 @@ void BM_SubscribeDisposeTyped_Baseline(benchmark::State& state) {
     BM_SubscribeDispose_Baseline(state);
 }
 
+// The same cases in a process that has started a thread, as the game is.
+void BM_SubjectPublishThreaded_Baseline(benchmark::State& state) {
+    StartAThread();
+    BM_SubjectPublish_Baseline(state);
+}
+void BM_SubjectPublishThreaded(benchmark::State& state) {
+    StartAThread();
+    BM_SubjectPublish(state);
+}
+void BM_SubscribeDisposeThreaded_Baseline(benchmark::State& state) {
+    StartAThread();
+    BM_SubscribeDispose_Baseline(state);
+}
+void BM_SubscribeDisposeThreaded(benchmark::State& state) {
+    StartAThread();
+    BM_SubscribeDispose(state);
+}
+void BM_SubscribeDisposeTypedThreaded_Baseline(benchmark::State& state) {
+    StartAThread();
+    BM_SubscribeDispose_Baseline(state);
+}
+void BM_SubscribeDisposeTypedThreaded(benchmark::State& state) {
+    StartAThread();
+    BM_SubscribeDisposeTyped(state);
+}
+
 } // namespace
 
 BENCHMARK(BM_ChainTyped_Baseline)->Unit(benchmark::kMillisecond);
@@ -179,5 +222,12 @@ BENCHMARK(BM_SubscribeDispose_Baseline);
 BENCHMARK(BM_SubscribeDispose);
 BENCHMARK(BM_SubscribeDisposeTyped_Baseline);
 BENCHMARK(BM_SubscribeDisposeTyped);
+// Last: once a thread was started, the process stays multi-threaded.
+BENCHMARK(BM_SubjectPublishThreaded_Baseline)->Arg(1)->Arg(100);
+BENCHMARK(BM_SubjectPublishThreaded)->Arg(1)->Arg(100);
+BENCHMARK(BM_SubscribeDisposeThreaded_Baseline);
+BENCHMARK(BM_SubscribeDisposeThreaded);
+BENCHMARK(BM_SubscribeDisposeTypedThreaded_Baseline);
+BENCHMARK(BM_SubscribeDisposeTypedThreaded);
 
 BENCHMARK_MAIN();

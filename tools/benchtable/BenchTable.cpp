@@ -1,6 +1,7 @@
 // Prints one table from Google Benchmark JSON files: each benchmark next to its baseline from the
 // same run (the benchmark whose first name segment ends in "_Baseline") and their ratio. Rows whose
-// unit is "KiB" (memory figures from tools/startup-bench) are shown as sizes, not times.
+// unit is "KiB" (memory figures from tools/startup-bench) are shown as sizes, not times. A case
+// that counts its allocations (the "allocs" counter, per iteration) shows them in a last column.
 #include <cstdio>
 #include <fstream>
 #include <iostream>
@@ -16,6 +17,7 @@ struct Row {
     std::string name;
     double value = 0; // nanoseconds, or KiB for memory rows
     bool memory = false;
+    double allocs = -1; // none counted
 };
 
 double ToNanoseconds(double value, const std::string& unit) {
@@ -81,7 +83,7 @@ int main(int argc, char** argv) {
             const double value = b.value("real_time", 0.0);
             const bool memory = unit == "KiB";
             rows.push_back({program, b.value("run_name", b.value("name", "")),
-                            memory ? value : ToNanoseconds(value, unit), memory});
+                            memory ? value : ToNanoseconds(value, unit), memory, b.value("allocs", -1.0)});
         }
     }
 
@@ -89,19 +91,23 @@ int main(int argc, char** argv) {
     for (const auto& row : rows)
         byName[row.program + ":" + row.name] = row.value;
 
-    std::printf("%-16s %-56s %12s %12s %8s\n", "program", "benchmark", "time", "baseline", "ratio");
+    std::printf("%-16s %-56s %12s %12s %8s %7s\n", "program", "benchmark", "time", "baseline", "ratio",
+                "allocs");
     for (const auto& row : rows) {
         if (IsBaseline(row.name))
             continue;
+        char allocs[16] = "";
+        if (row.allocs >= 0)
+            std::snprintf(allocs, sizeof allocs, "%.1f", row.allocs);
         const auto base = byName.find(row.program + ":" + BaselineName(row.name));
         if (base == byName.end() || base->second <= 0) {
-            std::printf("%-16s %-56s %12s %12s %8s\n", row.program.c_str(), row.name.c_str(),
-                        Human(row.value, row.memory).c_str(), "-", "-");
+            std::printf("%-16s %-56s %12s %12s %8s %7s\n", row.program.c_str(), row.name.c_str(),
+                        Human(row.value, row.memory).c_str(), "-", "-", allocs);
             continue;
         }
-        std::printf("%-16s %-56s %12s %12s %7.2fx\n", row.program.c_str(), row.name.c_str(),
+        std::printf("%-16s %-56s %12s %12s %7.2fx %7s\n", row.program.c_str(), row.name.c_str(),
                     Human(row.value, row.memory).c_str(), Human(base->second, row.memory).c_str(),
-                    row.value / base->second);
+                    row.value / base->second, allocs);
     }
     return 0;
 }
