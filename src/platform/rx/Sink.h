@@ -28,6 +28,8 @@ concept CompletedHandler = std::invocable<F&> && !ErrorHandler<F>;
 template <class T, class N, class E, class C>
 class LambdaSink {
 public:
+    static constexpr bool ChecksDisposal = true; // every call asks the state first
+
     LambdaSink(SubscriptionStatePtr state, N onNext, E onError, C onCompleted)
         : state(std::move(state)), onNext(std::move(onNext)), onError(std::move(onError)),
           onCompleted(std::move(onCompleted)) {}

@@ -17,30 +17,45 @@ namespace Detail {
 template <class T>
 class SubjectNode : public IDisposable {
 public:
+    // Each call delivers only while the subscription is not disposed.
     virtual void OnNext(const T& value) = 0;
     virtual void OnError(std::exception_ptr error) = 0;
     virtual void OnCompleted() = 0;
-    bool IsDisposed() const noexcept { return state->IsDisposed(); }
-
-protected:
-    explicit SubjectNode(SubscriptionState* state) noexcept : state(state) {}
-
-private:
-    SubscriptionState* state; // owned by the node's observer
 };
 
 template <class T>
 class SubjectCore;
 
+// Observers that ask "disposed?" themselves before they deliver (the end of a chain), so the
+// node does not ask it a second time.
+template <class O>
+concept ChecksDisposal = requires {
+    requires O::ChecksDisposal;
+};
+
 template <class T, class O>
 class SubjectNodeOf final : public SubjectNode<T> {
 public:
     SubjectNodeOf(O observer, std::weak_ptr<SubjectCore<T>> core)
-        : SubjectNode<T>(observer.State().get()), observer(std::move(observer)), core(std::move(core)) {}
+        : observer(std::move(observer)), core(std::move(core)) {}
 
-    void OnNext(const T& value) override { observer.OnNext(value); }
-    void OnError(std::exception_ptr error) override { observer.OnError(std::move(error)); }
-    void OnCompleted() override { observer.OnCompleted(); }
+    void OnNext(const T& value) override {
+        if constexpr (ChecksDisposal<O>) {
+            observer.OnNext(value);
+        } else if (!observer.IsDisposed()) {
+            observer.OnNext(value);
+        }
+    }
+    void OnError(std::exception_ptr error) override {
+        if (!observer.IsDisposed()) {
+            observer.OnError(std::move(error));
+        }
+    }
+    void OnCompleted() override {
+        if (!observer.IsDisposed()) {
+            observer.OnCompleted();
+        }
+    }
     void Dispose() override {
         if (auto owner = core.lock()) {
             owner->Remove(this);
@@ -65,7 +80,9 @@ public:
     // was destroyed by the handler): the core then outlives that publication and is freed by it.
     static std::shared_ptr<SubjectCore> Make() {
         return std::shared_ptr<SubjectCore>(std::make_unique<SubjectCore>().release(), [](SubjectCore* core) {
-            if (core->readers.fetch_or(Orphaned) == 0) {
+            // Only the publishing thread itself can drop the last handle during a publication.
+            core->orphaned.store(true, std::memory_order_relaxed);
+            if (core->depth.load(std::memory_order_relaxed) == 0) {
                 std::unique_ptr<SubjectCore> last(core);
             }
         });
@@ -75,10 +92,7 @@ public:
     void OnNext(const T& value) {
         ReadGuard guard(*this);
         for (const Entry* entry = current.load(); entry != nullptr && *entry; ++entry) {
-            Node& node = **entry;
-            if (!node.IsDisposed()) {
-                node.OnNext(value);
-            }
+            (*entry)->OnNext(value);
         }
     }
 
@@ -138,18 +152,25 @@ private:
         std::vector<List> lists;
     };
 
-    static constexpr std::uint32_t Orphaned = 1u << 31;
-    std::uint32_t Readers() const noexcept { return readers.load() & ~Orphaned; }
+    std::uint32_t Readers() const noexcept { return depth.load(); }
 
+    // Publications never run on two threads at once, so only the publishing thread changes
+    // `depth`: entering takes the one full barrier a publication needs (a writer that replaces
+    // the list afterwards sees the reader, or the reader sees the new list), leaving is a plain
+    // release store.
     struct ReadGuard {
         SubjectCore& core;
-        explicit ReadGuard(SubjectCore& core) : core(core) { core.readers.fetch_add(1); }
+        std::uint32_t outer;
+        explicit ReadGuard(SubjectCore& core) : core(core), outer(core.depth.fetch_add(1)) {}
         ~ReadGuard() {
-            auto before = core.readers.fetch_sub(1);
-            if (before == (Orphaned | 1)) {
+            core.depth.store(outer, std::memory_order_release);
+            if (outer != 0) {
+                return;
+            }
+            if (core.orphaned.load(std::memory_order_relaxed)) {
                 // The last handle went away during this publication: the core is ours to free.
                 std::unique_ptr<SubjectCore> last(&core);
-            } else if (before == 1 && core.hasRetired.load()) {
+            } else if (core.hasRetired.load()) {
                 Garbage garbage;
                 std::lock_guard lock(core.mutex);
                 garbage = core.Collect();
@@ -204,9 +225,6 @@ private:
         // exception is passed on afterwards.
         std::exception_ptr thrown;
         for (const auto& node : taken) {
-            if (node->IsDisposed()) {
-                continue;
-            }
             try {
                 if (failure) {
                     node->OnError(failure);
@@ -226,8 +244,8 @@ private:
 
     mutable std::mutex mutex;
     std::atomic<const Entry*> current{nullptr}; // read by publications without the lock
-    // Publications running now, plus the Orphaned bit once no handle is left.
-    std::atomic<std::uint32_t> readers{0};
+    std::atomic<std::uint32_t> depth{0};        // publications running now (nested ones included)
+    std::atomic<bool> orphaned{false};          // no handle is left
     std::atomic<bool> hasRetired{false};
     List owned; // what `current` points to
     std::size_t size = 0;
