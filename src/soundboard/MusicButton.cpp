@@ -56,6 +56,17 @@ void MusicButton::OnCreate() {
           *this);
 }
 
+bool MusicButton::IsPlaying() const {
+    const auto& musicChannel = SharedChannel();
+    return clip && musicChannel && musicChannel->IsPlaying() && musicChannel->Clip() == clip;
+}
+
+void MusicButton::Update() {
+    if (auto button = GetComponent<Platform::Runtime::Button>()) {
+        button->SetOn(IsPlaying());
+    }
+}
+
 void MusicButton::PlayMusic() {
     auto& musicChannel = SharedChannel();
     if (musicChannel->IsPlaying() && musicChannel->Clip() == clip) {

@@ -16,10 +16,15 @@ namespace Tavrin::Soundboard::Framework::Sound {
 class MusicButton final : public Platform::Runtime::Component {
 public:
     void OnCreate() override;
+    // Shows on its button whether its track is the one playing (a second tap stops it).
+    void Update() override;
     static void Register(Platform::Runtime::ComponentRegistry& registry);
 
     // The channel of the object "MusicPlayer", made by the first music button (empty before).
     static Platform::Runtime::Ref<Platform::Runtime::AudioChannel> MusicChannel();
+
+    // This button's track is the one the music channel plays.
+    bool IsPlaying() const;
 
 private:
     void PlayMusic();

@@ -24,6 +24,11 @@ namespace {
 
 constexpr float PressDepth = 8.0f; // how far a pressed button sinks (canvas units)
 constexpr float LipDepth = 10.0f;  // the darker edge under a button
+constexpr float RingWidth = 10.0f; // the ring around a button that is switched on
+// A label keeps this much room from its button's edges: shrunk to fit (down to MinFit of its
+// size) before it wraps.
+constexpr float LabelMargin = 28.0f;
+constexpr float MinFit = 0.75f;
 
 // 2D affine map in canvas units, y up: (x, y) -> (a x + c y + tx, b x + d y + ty).
 struct Affine {
@@ -134,7 +139,7 @@ Quad Shifted(const Quad& quad, Vector2 local) {
     return moved;
 }
 
-void DrawButton(Painter& painter, const Quad& quad, Color color, bool pressed, bool interactable) {
+void DrawButton(Painter& painter, const Quad& quad, Color color, bool pressed, bool on, bool interactable) {
     if (!interactable) {
         const float grey = color.r * 0.3f + color.g * 0.59f + color.b * 0.11f;
         color = Color::Lerp(color, Color(grey, grey, grey, color.a), 0.6f);
@@ -147,11 +152,23 @@ void DrawButton(Painter& painter, const Quad& quad, Color color, bool pressed, b
     const float under = color.a * color.a * color.a * color.a;
     painter.RoundedRect(Shifted(quad, {0, lip + 8}), Color(0, 0, 0, 0.28f * under), radius, 14);
     painter.RoundedRect(Shifted(quad, {0, lip}), WithAlpha(Shade(color, -0.28f), under), radius);
+    if (on) {
+        // Switched on (the track that plays): a white ring around it and a stop mark in its corner.
+        Quad ring = quad;
+        ring.Size = {quad.Size.x + 2 * RingWidth, quad.Size.y + 2 * RingWidth};
+        painter.RoundedRect(ring, Color(1, 1, 1, 0.95f * color.a), radius + RingWidth);
+    }
     painter.RoundedRect(quad, pressed ? Shade(color, -0.10f) : color, radius);
     // A soft sheen on the upper part reads as a raised surface.
     Quad sheen = Shifted(quad, {0, -quad.Size.y * 0.22f});
     sheen.Size = {quad.Size.x - radius * 0.8f, quad.Size.y * 0.36f};
     painter.RoundedRect(sheen, Color(1, 1, 1, 0.10f * color.a), std::min(radius, sheen.Size.y * 0.5f));
+    if (on) {
+        const Quad badge{
+            quad.Point({quad.Size.x * 0.5f - 34, -quad.Size.y * 0.5f + 34}), {40, 40}, quad.Rotation};
+        painter.RoundedRect(badge, Color(1, 1, 1, color.a), 20);
+        painter.RoundedRect(Quad{badge.Center, {16, 16}, quad.Rotation}, Shade(color, -0.35f), 3);
+    }
 }
 
 // A disc as wide as the handle's longer side, centred on it.
@@ -209,7 +226,7 @@ void DrawText(Painter& painter, const Runtime::Text& text, const Quad& quad, flo
     }
     const float scale =
         quad.Size.y > 0 && text.CanvasRect().height > 0 ? quad.Size.y / text.CanvasRect().height : 1.0f;
-    const float size = static_cast<float>(text.FontSize()) * scale;
+    float size = static_cast<float>(text.FontSize()) * scale;
     // Authored bold or italic wins; plain labels of buttons and large titles are set in bold.
     using Style = Runtime::FontStyle;
     const Style style = text.Style();
@@ -218,7 +235,12 @@ void DrawText(Painter& painter, const Runtime::Text& text, const Quad& quad, flo
                       (style == Style::Normal && (OnButton(text.Object()) || text.FontSize() >= 60));
     TextAlign align = TextAlign::Center;
     const Vector2 placement = TextBoxPosition(text.Alignment(), align);
-    const Vector2 line = painter.MeasureText(content, size, bold, 0.0f, align, italic);
+    Vector2 line = painter.MeasureText(content, size, bold, 0.0f, align, italic);
+    const float room = quad.Size.x - 2 * std::min(LabelMargin * scale, quad.Size.x * 0.1f);
+    if (line.x > room && room > 0) {
+        size *= std::max(MinFit, room / line.x);
+        line = painter.MeasureText(content, size, bold, 0.0f, align, italic);
+    }
     const bool wrap = line.x > quad.Size.x;
     const Vector2 drawn = wrap ? painter.MeasureText(content, size, bold, quad.Size.x, align, italic) : line;
     // Place the text's box vertically inside the rectangle, then let the painter centre it.
@@ -252,7 +274,7 @@ void SceneRenderer::Draw(Painter& painter, Runtime::Engine& engine) {
         const Color color = WithAlpha(graphic->GetColor(), element.Alpha);
         const SceneObject& object = graphic->Object();
         if (auto button = object.GetComponent<Runtime::Button>()) {
-            DrawButton(painter, quad, color, button->IsPressed(),
+            DrawButton(painter, quad, color, button->IsPressed(), button->IsOn(),
                        button->IsInteractable() && element.Interactable);
             continue;
         }

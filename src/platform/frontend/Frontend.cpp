@@ -182,14 +182,18 @@ int RunWindowed(Runtime::Engine& engine, const WindowOptions& options) {
 
     FontSet fonts;
     SoundScope sound(options.Sound);
-    Player player(engine, renderer.get(), fonts, options);
+    // SDL's software renderer draws into the window's own pixels, which stay between frames.
+    const bool keepsPixels = std::string_view(info.name) == "software";
+    Player player(engine, renderer.get(), fonts, options, keepsPixels);
     FramePacer pacer(rate);
     Log::Info(std::string("Window ") + std::to_string(width) + "x" + std::to_string(height) + ", " +
               info.name + " renderer, " + std::to_string(static_cast<int>(rate)) + " Hz");
 
     bool running = true;
+    bool presented = false;
     while (running) {
-        const double delta = pacer.Pace(vsync);
+        // A frame that was not presented did not wait for vertical sync: the pacer waits instead.
+        const double delta = pacer.Pace(vsync && presented);
         int windowW = 1;
         int windowH = 1;
         int outputW = 1;
@@ -208,21 +212,34 @@ int RunWindowed(Runtime::Engine& engine, const WindowOptions& options) {
             if (back && !(options.OnBack && options.OnBack())) {
                 running = false;
             }
+            if (event.type == SDL_WINDOWEVENT && event.window.event != SDL_WINDOWEVENT_MOVED) {
+                player.Invalidate(); // exposed, resized, shown: what the window showed may be gone
+            }
             player.HandleEvent(event, outputPerWindow);
         }
         if (!running) {
             break;
         }
-        player.RunFrame(delta);
+        // Nothing is drawn while nobody can see it; otherwise only what changed reaches the screen.
+        const bool visible =
+            (SDL_GetWindowFlags(window.get()) & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_HIDDEN)) == 0;
+        bool changed = player.RunFrame(delta, visible);
         const bool last = (options.MaxFrames != 0 && player.Frame() >= options.MaxFrames) ||
                           (options.KeepRunning && !options.KeepRunning());
         if (last) {
             running = false;
             if (!options.FinalScreenshot.empty()) {
+                // Pixels that stay are read as they are; a back buffer has to be drawn again.
+                if (!keepsPixels) {
+                    changed = player.Draw(true) || changed;
+                }
                 WritePng(options.FinalScreenshot, ReadBack(renderer.get()));
             }
         }
-        SDL_RenderPresent(renderer.get());
+        if (changed) {
+            SDL_RenderPresent(renderer.get());
+        }
+        presented = changed;
     }
     return 0;
 }

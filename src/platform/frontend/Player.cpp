@@ -10,8 +10,28 @@ namespace Platform::Frontend {
 
 using Runtime::Vector2;
 
-Player::Player(Runtime::Engine& engine, SDL_Renderer* renderer, FontSet& fonts, const PlayerOptions& options)
-    : engine(engine), options(options), surface(renderer, fonts), painter(surface), input(engine, overlays) {}
+namespace {
+
+FrameRecorder::Clip ClipOf(SDL_Renderer* renderer, bool keepsPixels) {
+    if (!keepsPixels) {
+        return {};
+    }
+    return [renderer](const PixelRect* area) {
+        if (area == nullptr) {
+            SDL_RenderSetClipRect(renderer, nullptr);
+            return;
+        }
+        const SDL_Rect rect{area->X, area->Y, area->Width, area->Height};
+        SDL_RenderSetClipRect(renderer, &rect);
+    };
+}
+
+} // namespace
+
+Player::Player(Runtime::Engine& engine, SDL_Renderer* renderer, FontSet& fonts, const PlayerOptions& options,
+               bool keepsPixels)
+    : engine(engine), options(options), surface(renderer, fonts),
+      recorder(surface, ClipOf(renderer, keepsPixels)), painter(recorder), input(engine, overlays) {}
 
 void Player::HandleEvent(const SDL_Event& event, Vector2 outputPerWindow) {
     input.Handle(event, painter.View(), outputPerWindow);
@@ -99,22 +119,21 @@ void Player::ApplyScript(std::uint64_t frameNumber) {
     }
 }
 
-void Player::RunFrame(double delta, bool draw) {
+bool Player::RunFrame(double delta, bool draw) {
     ++frame;
     ApplyScript(frame);
     engine.Step(delta);
     if (options.AfterFrame) {
         options.AfterFrame(frame);
     }
-    if (draw) {
-        Draw();
-    }
+    return draw && Draw();
 }
 
-void Player::Draw() {
+bool Player::Draw(bool force) {
     scene.Draw(painter, engine);
     overlays.Draw(painter, Draw::CollectOverlays(options.Overlays));
     painter.EndFrame();
+    return recorder.Finish(force);
 }
 
 } // namespace Platform::Frontend

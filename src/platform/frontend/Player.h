@@ -6,6 +6,7 @@
 #include "platform/draw/OverlayLayer.h"
 #include "platform/draw/Painter.h"
 #include "platform/draw/SceneRenderer.h"
+#include "platform/frontend/FrameRecorder.h"
 #include "platform/frontend/Frontend.h"
 #include "platform/frontend/InputRouter.h"
 #include "platform/frontend/SdlSurface.h"
@@ -17,14 +18,21 @@ namespace Platform::Frontend {
 
 class Player {
 public:
-    Player(Runtime::Engine& engine, SDL_Renderer* renderer, FontSet& fonts, const PlayerOptions& options);
+    // `keepsPixels`: the renderer's output holds its pixels from one frame to the next (SDL's
+    // software renderer does; a GPU back buffer does not), so a frame can be drawn where it changed.
+    Player(Runtime::Engine& engine, SDL_Renderer* renderer, FontSet& fonts, const PlayerOptions& options,
+           bool keepsPixels = false);
 
     // `outputPerWindow`: renderer pixels per window coordinate.
     void HandleEvent(const SDL_Event& event, Runtime::Vector2 outputPerWindow);
     // One frame: the script's steps for it, Engine::Step(delta), AfterFrame, then (when `draw`)
-    // the scene and the overlays.
-    void RunFrame(double delta, bool draw = true);
-    void Draw();
+    // the scene and the overlays. Answers whether the output changed (and so wants presenting).
+    bool RunFrame(double delta, bool draw = true);
+    // Draws the scene and the overlays; the output is touched only when they differ from what it
+    // shows (or `force`). Answers whether it was.
+    bool Draw(bool force = false);
+    // The output lost what it showed (window exposed, resized): the next Draw draws.
+    void Invalidate() { recorder.Invalidate(); }
 
     std::uint64_t Frame() const { return frame; }
     InputRouter& Input() { return input; }
@@ -44,6 +52,7 @@ private:
     Runtime::Engine& engine;
     const PlayerOptions& options;
     SdlSurface surface;
+    FrameRecorder recorder;
     Draw::Painter painter;
     Draw::SceneRenderer scene;
     OverlayLayer overlays;

@@ -384,7 +384,8 @@ std::optional<BannerView> AdNetwork::CurrentBanner() const {
     if (!bannerLoaded || !bannerVisible) {
         return std::nullopt;
     }
-    return BannerView{"Ad · Zimble Pro: all sounds, no ads", bannerPosition};
+    // The strip carries an "Ad" chip of its own: the text is the advertiser's.
+    return BannerView{"Zimble Pro: all sounds, no ads", bannerPosition};
 }
 
 std::optional<InterstitialView> AdNetwork::CurrentInterstitial() const {

@@ -112,6 +112,44 @@ TEST_F(Drawing, APressedButtonSinksAndDarkens) {
               TestUi::SoundColor.r + TestUi::SoundColor.g + TestUi::SoundColor.b - 0.1f);
 }
 
+TEST_F(Drawing, AButtonSwitchedOnWearsARingAndAStopMark) {
+    ui.menu->SetActive(false);
+    const Rect soundRect{140, 900, 360, 300};
+    const auto justOutside = TestUi::Pixel(soundRect, 0.5f, 1.0f + 6.0f / 300.0f, Width); // above its top
+    const auto corner = TestUi::Pixel(soundRect, 1.0f - 34.0f / 360.0f, 1.0f - 34.0f / 300.0f, Width);
+    const auto off = Draw();
+    EXPECT_FALSE(ColorNear(off, justOutside, Color::White(), 0.1f));
+    ui.soundButton->SetOn(true);
+    const auto on = Draw();
+    EXPECT_TRUE(ColorNear(on, justOutside, Color::White(), 0.1f));
+    EXPECT_FALSE(ColorNear(on, corner, TestUi::SoundColor, 0.12f)) << "the stop mark";
+    EXPECT_TRUE(ColorNear(off, corner, TestUi::SoundColor, 0.12f));
+}
+
+// A label that nearly fills its button keeps a margin from the edges: it is set a little smaller.
+TEST_F(Drawing, ALabelKeepsAMarginFromItsButtonsEdges) {
+    for (int size : {104, 110, 116}) {
+        ui.startLabel->SetText("WHISTLE");
+        ui.startLabel->SetFontSize(size);
+        const auto image = Draw();
+        // The outermost glyph pixels (white) across the middle of the button.
+        float left = 1.0f;
+        float right = 0.0f;
+        for (float v = 0.35f; v < 0.65f; v += 0.01f) {
+            for (float u = 0.0f; u <= 1.0f; u += 0.002f) {
+                const auto [x, y] = TestUi::Pixel(StartRect, u, v, Width);
+                if (Near(PixelColor(image, x, y), Color::White(), 0.3f)) {
+                    left = std::min(left, u);
+                    right = std::max(right, u);
+                }
+            }
+        }
+        ASSERT_LT(left, right) << size << ": the label is drawn";
+        EXPECT_GE(left * StartRect.width, 24.0f) << size;
+        EXPECT_GE((1.0f - right) * StartRect.width, 24.0f) << size;
+    }
+}
+
 TEST_F(Drawing, RotationAndScaleOfTransformsAreDrawn) {
     ui.menu->SetActive(false);
     const Rect barRect{90, 1700, 900, 60};

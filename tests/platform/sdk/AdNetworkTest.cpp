@@ -175,6 +175,8 @@ TEST_F(AdNetworkTest, ClickingAnAdSaysWhatWouldOpen) {
     network->LoadInterstitial();
     engine.Step(0.1);
     network->DisplayBanner();
+    ASSERT_TRUE(network->CurrentBanner().has_value());
+    EXPECT_FALSE(network->CurrentBanner()->Text.starts_with("Ad")) << "the strip's chip says Ad already";
     network->ShowInterstitial();
     engine.Step(0.1);
     for (auto click : {&AdNetwork::ClickBanner, &AdNetwork::ClickInterstitial}) {

@@ -25,11 +25,16 @@ public:
     // that what a press started always ends.
     void Release();
     bool IsPressed() const { return pressed; }
+    // Shown switched on, for a button that toggles something (the track that plays); set by the
+    // game, drawn by the front ends.
+    bool IsOn() const { return on; }
+    void SetOn(bool value) { on = value; }
 
     static void Register(ComponentRegistry& registry);
 
 private:
     bool pressed = false;
+    bool on = false;
 };
 
 } // namespace Platform::Runtime

@@ -2,6 +2,7 @@
 #include "app/PlayerRuntime.h"
 #include "platform/draw/SceneRenderer.h"
 #include "platform/engine/audio/AudioSystem.h"
+#include "platform/engine/ui/Button.h"
 #include "platform/engine/ui/Graphic.h"
 #include "platform/engine/ui/RectTransform.h"
 #include "platform/frontend/InputRouter.h"
@@ -145,6 +146,42 @@ TEST_F(GameWindow, DraggingTheSoundPitchSliderPublishesThePitch) {
     EXPECT_FLOAT_EQ(published.back(), *value + 0.5f);
     EXPECT_GT(published.back(), 1.2f);
     subscription.Dispose();
+}
+
+// At its end the knob reaches past the track: all of the drawn disc takes the pointer.
+TEST_F(GameWindow, AKnobAtTheEndOfItsTrackCanBeGrabbedAtItsFarEdge) {
+    Click("StartButton");
+    Steps(2);
+    ASSERT_TRUE(probe.Slide("SoundPitchSlider", 1.0f));
+    Step();
+    const SDL_Point end = On("SoundPitchSlider", 1.0f);
+    const SDL_Point farEdge{end.x + 14, end.y}; // 28 canvas units right of the track, on the knob
+    Mouse(SDL_MOUSEBUTTONDOWN, farEdge);
+    Mouse(SDL_MOUSEMOTION, On("SoundPitchSlider", 0.5f));
+    Mouse(SDL_MOUSEBUTTONUP, On("SoundPitchSlider", 0.5f));
+    Step();
+    EXPECT_NEAR(probe.SliderValue("SoundPitchSlider").value_or(1.0f), 0.5f, 0.02f);
+}
+
+// A music button shows whether its track plays, so that a player knows a second tap stops it.
+TEST_F(GameWindow, TheMusicButtonOfThePlayingTrackIsShownOn) {
+    Click("StartButton");
+    Steps(2);
+    const auto on = [&] {
+        std::string shown;
+        for (const char* name : {"Music_groove", "Music_arcade", "Music_lullaby"}) {
+            const auto button = probe.Find(name)->GetComponent<Runtime::Button>();
+            shown += button && button->IsOn() ? name : "";
+        }
+        return shown;
+    };
+    EXPECT_EQ(on(), "");
+    Click("Music_groove");
+    EXPECT_EQ(on(), "Music_groove");
+    Click("Music_lullaby");
+    EXPECT_EQ(on(), "Music_lullaby");
+    Click("Music_lullaby");
+    EXPECT_EQ(on(), "") << "the second tap stopped it";
 }
 
 TEST_F(GameWindow, ATappedSoundButtonIsHeardAndAReleasedLongSoundEnds) {
