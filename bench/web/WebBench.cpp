@@ -1,15 +1,20 @@
 // Throughput of GETs through the whole web client (request and response proxies, EmptyLogger,
 // validation, engine transport pumped by frames) against raw libcurl multi doing the same transfers,
-// and the cost of building and composing one request.
+// the frames one request takes in a 60 Hz game against the engine's own web request, and the cost
+// of building and composing one request.
 
 #include "platform/engine/Application.h"
+#include "platform/engine/AsyncOperation.h"
 #include "platform/engine/Engine.h"
+#include "platform/engine/web/WebRequest.h"
+#include "platform/engine/web/WebRequestAsyncOperation.h"
 #include "platform/engine/web/WebRequestDriver.h"
 #include "web/client/HttpWebRequest.h"
 #include "web/client/ReactiveWebClient.h"
 #include "web/utilities/StringExtensions.h"
 
 #include <benchmark/benchmark.h>
+#include <chrono>
 #include <curl/curl.h>
 #include <httplib.h>
 #include <thread>
@@ -173,6 +178,64 @@ void BM_PipelineGets_Baseline(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * kTransfers);
 }
 
+// Frames from the one in which a game sends a GET (from a frame callback, like a component's
+// update) to the one in which the response reaches it, in a 60 Hz loop: every frame steps 1/60 s
+// and sleeps out the rest of its 16.7 ms, as a loop waiting for the display does. Reported as
+// frames / 60 s, with a "frames" counter. The baseline sends the engine's own web request from the
+// same place and counts to its completion, so the difference is what the web client adds.
+template <bool kThroughTheClient>
+void RequestFramesAt60Hz(benchmark::State& state) {
+    using Clock = std::chrono::steady_clock;
+    constexpr double kFrame = 1.0 / 60.0;
+    const std::string url = SharedServer().Url();
+    Platform::Runtime::Engine engine;
+    Platform::Runtime::Application::SetInternetReachabilityOverride(
+        Platform::Runtime::NetworkReachability::ReachableViaLocalAreaNetwork);
+    auto client = ReactiveWebClient::Create();
+    double totalFrames = 0;
+    for (auto _ : state) {
+        long long sentIn = -1;
+        long long arrivedIn = -1;
+        auto arrived = [&] { arrivedIn = engine.Clock().FrameCount(); };
+        const auto callback = engine.AddFrameCallback([&] {
+            if (sentIn >= 0) {
+                return;
+            }
+            sentIn = engine.Clock().FrameCount();
+            if constexpr (kThroughTheClient) {
+                client->Get(url)->Send().Subscribe([&](const HttpWebResponsePtr&) { arrived(); },
+                                                   [&](std::exception_ptr) {});
+            } else {
+                auto request = Platform::Runtime::WebRequest::Get(url);
+                request->SendWebRequest()->OnCompleted(
+                    [&, request](Platform::Runtime::AsyncOperation&) { arrived(); });
+            }
+        });
+        for (int frame = 0; frame < 600 && arrivedIn < 0; ++frame) {
+            const auto start = Clock::now();
+            engine.Step(kFrame);
+            std::this_thread::sleep_until(start + std::chrono::microseconds(16667));
+        }
+        engine.RemoveFrameCallback(callback);
+        if (arrivedIn < 0) {
+            state.SkipWithError("no response within 600 frames");
+            break;
+        }
+        const auto frames = static_cast<double>(arrivedIn - sentIn);
+        totalFrames += frames;
+        state.SetIterationTime(frames * kFrame);
+    }
+    state.counters["frames"] = totalFrames / static_cast<double>(state.iterations());
+}
+
+void BM_RequestFramesAt60Hz(benchmark::State& state) {
+    RequestFramesAt60Hz<true>(state);
+}
+
+void BM_RequestFramesAt60Hz_Baseline(benchmark::State& state) {
+    RequestFramesAt60Hz<false>(state);
+}
+
 void BM_BuildAndCompose(benchmark::State& state) {
     for (auto _ : state) {
         auto request = HttpWebRequest::Get("https://api.example.com/users/:user/albums/:album/photos/:photo",
@@ -206,6 +269,8 @@ void BM_BuildAndCompose_Baseline(benchmark::State& state) {
 
 BENCHMARK(BM_PipelineGets)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 BENCHMARK(BM_PipelineGets_Baseline)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_RequestFramesAt60Hz)->Unit(benchmark::kMillisecond)->Iterations(20)->UseManualTime();
+BENCHMARK(BM_RequestFramesAt60Hz_Baseline)->Unit(benchmark::kMillisecond)->Iterations(20)->UseManualTime();
 BENCHMARK(BM_BuildAndCompose);
 BENCHMARK(BM_BuildAndCompose_Baseline);
 

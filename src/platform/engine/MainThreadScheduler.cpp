@@ -12,6 +12,12 @@ double MainThreadScheduler::Now() const {
     return now;
 }
 
+bool MainThreadScheduler::IsOnMainThread() const {
+    bool onMainThread = false;
+    link->With([&](Engine& engine) { onMainThread = engine.IsMainThread(); });
+    return onMainThread;
+}
+
 Rx::Disposable MainThreadScheduler::Schedule(Action action) {
     return Schedule(0.0, std::move(action));
 }

@@ -21,6 +21,9 @@ public:
     double Now() const override;
     Rx::Disposable Schedule(Action action) override;
     Rx::Disposable Schedule(double delaySeconds, Action action) override;
+    // Any thread: true on the engine's main thread while the engine exists, so a caller can do
+    // main-thread work at once instead of a frame later.
+    bool IsOnMainThread() const;
 
 private:
     std::shared_ptr<EngineLink> link;

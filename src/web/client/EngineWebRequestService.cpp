@@ -2,6 +2,7 @@
 
 #include "platform/engine/Application.h"
 #include "platform/engine/Engine.h"
+#include "platform/engine/MainThreadScheduler.h"
 #include "platform/engine/Routine.h"
 #include "platform/engine/web/WebRequest.h"
 #include "platform/engine/web/WebRequestAsyncOperation.h"
@@ -10,6 +11,7 @@
 #include "web/client/Errors.h"
 
 #include <atomic>
+#include <stdexcept>
 
 namespace Kelvane::Web::Client {
 
@@ -18,13 +20,6 @@ namespace Runtime = Platform::Runtime;
 using Methods::HttpMethod;
 
 namespace {
-
-struct PreparedRequest {
-    std::shared_ptr<Runtime::WebRequest> request;
-    // The hand-over crosses threads: the engine may be gone by the time the pool runs it.
-    std::shared_ptr<Runtime::EngineLink> engine;
-    std::shared_ptr<Runtime::WebRequestDriver> driver;
-};
 
 // Frees the engine request however the routine ends (finished, or stopped by the engine mid-transfer).
 struct ReleaseOnExit {
@@ -35,6 +30,92 @@ struct ReleaseOnExit {
 Error::NetworkException PrepareNetworkErrorResponse(const std::string& description) {
     return Error::NetworkException(description);
 }
+
+// One subscription's send, in the order the stages run: Prepare on the main thread (reachability,
+// the engine request), HandOver on the async scheduler, Start on the main thread (the routine that
+// performs the transfer), then Deliver through the main-thread scheduler. One object per send
+// instead of a chain of operators, each with its own state and queue.
+class Transfer final : public std::enable_shared_from_this<Transfer> {
+public:
+    using Prepare = std::shared_ptr<Runtime::WebRequest> (*)(const IHttpWebRequest&);
+    using Convert = HttpWebResponsePtr (*)(const Runtime::WebRequest&);
+
+    Transfer(IHttpWebRequestPtr restRequest, Rx::Observer<HttpWebResponsePtr> observer,
+             std::shared_ptr<Rx::IScheduler> mainThread, std::shared_ptr<Rx::IScheduler> async,
+             Prepare prepare, Convert convert)
+        : restRequest(std::move(restRequest)), observer(std::move(observer)),
+          mainThread(std::move(mainThread)), async(std::move(async)), prepare(prepare), convert(convert) {}
+
+    void Cancel() { cancelled.store(true); }
+
+    // Main thread.
+    void PrepareRequest() {
+        try {
+            auto* engine = Runtime::Engine::CurrentOrNull();
+            if (engine == nullptr) {
+                throw std::logic_error("EngineWebRequestService: no engine to run the transfer");
+            }
+            engineRequest = prepare(*restRequest);
+            link = engine->Link();
+            driver = Runtime::WebRequestDriver::ForCurrentEngine();
+        } catch (...) {
+            Deliver(nullptr, std::current_exception());
+            return;
+        }
+        async->Schedule([self = shared_from_this()] { self->HandOver(); });
+    }
+
+    // The async scheduler's thread. The engine may have gone since Prepare: it is reached only
+    // through its link.
+    void HandOver() {
+        const bool alive = link->With([this](Runtime::Engine& engine) {
+            if (engine.IsMainThread()) {
+                Start();
+            } else {
+                // Started with the other hand-overs of this frame, just before the transfers move.
+                driver->Enqueue([self = shared_from_this()] { self->Start(); });
+            }
+        });
+        if (!alive) {
+            Deliver(nullptr, std::make_exception_ptr(PrepareNetworkErrorResponse(
+                                 "the engine stopped before the transfer started")));
+        }
+    }
+
+    void Succeed(HttpWebResponsePtr response) { Deliver(std::move(response), nullptr); }
+    void Fail(std::exception_ptr error) { Deliver(nullptr, std::move(error)); }
+
+    const std::shared_ptr<Runtime::WebRequest>& EngineRequest() const { return engineRequest; }
+    Runtime::WebRequestDriver& Driver() const { return *driver; }
+    bool Cancelled() const { return cancelled.load(); }
+    Convert Converter() const { return convert; }
+
+private:
+    void Start();
+
+    void Deliver(HttpWebResponsePtr response, std::exception_ptr error) {
+        mainThread->Schedule(
+            [self = shared_from_this(), response = std::move(response), error = std::move(error)]() mutable {
+                if (error) {
+                    self->observer.OnError(std::move(error));
+                } else {
+                    self->observer.OnNext(response);
+                    self->observer.OnCompleted();
+                }
+            });
+    }
+
+    IHttpWebRequestPtr restRequest;
+    Rx::Observer<HttpWebResponsePtr> observer;
+    std::shared_ptr<Rx::IScheduler> mainThread;
+    std::shared_ptr<Rx::IScheduler> async;
+    Prepare prepare;
+    Convert convert;
+    std::atomic<bool> cancelled{false};
+    std::shared_ptr<Runtime::WebRequest> engineRequest;
+    std::shared_ptr<Runtime::EngineLink> link;
+    std::shared_ptr<Runtime::WebRequestDriver> driver;
+};
 
 } // namespace
 
@@ -59,34 +140,33 @@ HttpWebResponsePtr EngineWebRequestService::PrepareResponse(const Runtime::WebRe
 
 namespace {
 
-// The transfer: started on the main thread, resumed by the engine once per frame.
-Runtime::Routine RunTransfer(std::shared_ptr<Runtime::WebRequest> engineRequest,
-                             Rx::Observer<HttpWebResponsePtr> observer,
-                             std::shared_ptr<std::atomic<bool>> cancelled,
-                             HttpWebResponsePtr (*prepare)(const Runtime::WebRequest&)) {
-    ReleaseOnExit release{engineRequest};
-    if (cancelled->load()) {
+// The transfer: started on the main thread, resumed by the engine once per frame. Cancellation is
+// looked at only here, before the transfer starts; a started transfer runs to its end.
+Runtime::Routine RunTransfer(std::shared_ptr<Transfer> transfer) {
+    ReleaseOnExit release{transfer->EngineRequest()};
+    if (transfer->Cancelled()) {
         co_return;
     }
-    auto operation = engineRequest->SendWebRequest();
+    const auto& engineRequest = transfer->EngineRequest();
+    auto operation = engineRequest->SendWebRequest(transfer->Driver());
     co_await operation;
     if (engineRequest->IsNetworkError()) {
-        observer.OnError(std::make_exception_ptr(PrepareNetworkErrorResponse(engineRequest->Error())));
+        transfer->Fail(std::make_exception_ptr(PrepareNetworkErrorResponse(engineRequest->Error())));
     } else {
-        observer.OnNext(prepare(*engineRequest));
-        observer.OnCompleted();
+        transfer->Succeed(transfer->Converter()(*engineRequest));
     }
+}
+
+void Transfer::Start() {
+    Runtime::Engine::Current().StartRoutine(RunTransfer(shared_from_this()));
 }
 
 } // namespace
 
-Rx::Observable<Rx::Unit> EngineWebRequestService::CheckNetworkReachability() {
-    return Rx::Defer([]() -> Rx::Observable<Rx::Unit> {
-        if (Runtime::Application::InternetReachability() == Runtime::NetworkReachability::NotReachable) {
-            return Rx::Throw<Rx::Unit>(std::make_exception_ptr(NetworkNotReachable()));
-        }
-        return Rx::Return(Rx::Unit{});
-    });
+void EngineWebRequestService::CheckNetworkReachability() {
+    if (Runtime::Application::InternetReachability() == Runtime::NetworkReachability::NotReachable) {
+        throw NetworkNotReachable();
+    }
 }
 
 std::shared_ptr<Runtime::CertificateHandler>
@@ -142,59 +222,32 @@ void EngineWebRequestService::ConfigureTimeoutAndHeaders(Runtime::WebRequest& en
     }
 }
 
+std::shared_ptr<Runtime::WebRequest>
+EngineWebRequestService::PrepareEngineRequest(const IHttpWebRequest& restRequest) {
+    CheckNetworkReachability();
+    auto engineRequest = GetEngineWebRequestFor(restRequest);
+    ConfigureTimeoutAndHeaders(*engineRequest, restRequest);
+    return engineRequest;
+}
+
 Rx::Observable<HttpWebResponsePtr> EngineWebRequestService::Execute(IHttpWebRequestPtr restRequest) {
-    const auto mainThread = _mainThreadScheduler ? _mainThreadScheduler : Rx::Scheduler::MainThread();
-    const auto async = _asyncScheduler ? _asyncScheduler : Rx::Scheduler::ThreadPool();
-
-    auto createWebRequest = [restRequest](const Rx::Unit&) -> Rx::Observable<PreparedRequest> {
-        return Rx::Defer([restRequest]() -> Rx::Observable<PreparedRequest> {
-            try {
-                auto* engine = Runtime::Engine::CurrentOrNull();
-                if (engine == nullptr) {
-                    throw std::logic_error("EngineWebRequestService: no engine to run the transfer");
-                }
-                PreparedRequest prepared{GetEngineWebRequestFor(*restRequest), engine->Link(), nullptr};
-                prepared.driver = Runtime::WebRequestDriver::ForCurrentEngine();
-                ConfigureTimeoutAndHeaders(*prepared.request, *restRequest);
-                return Rx::Return(std::move(prepared));
-            } catch (...) {
-                return Rx::Throw<PreparedRequest>(std::current_exception());
+    auto mainThread = _mainThreadScheduler ? _mainThreadScheduler : Rx::Scheduler::MainThread();
+    auto async = _asyncScheduler ? _asyncScheduler : Rx::Scheduler::ThreadPool();
+    return Rx::Create<HttpWebResponsePtr>(
+        [restRequest = std::move(restRequest), mainThread = std::move(mainThread),
+         async = std::move(async)](Rx::Observer<HttpWebResponsePtr> observer) {
+            auto transfer = std::make_shared<Transfer>(restRequest, std::move(observer), mainThread, async,
+                                                       &PrepareEngineRequest, &PrepareResponse);
+            // Subscribed on the engine's main thread, the main-thread stage runs at once rather
+            // than a frame later; anywhere else it is scheduled there.
+            const auto* engineScheduler = dynamic_cast<const Runtime::MainThreadScheduler*>(mainThread.get());
+            if (engineScheduler != nullptr && engineScheduler->IsOnMainThread()) {
+                transfer->PrepareRequest();
+            } else {
+                mainThread->Schedule([transfer] { transfer->PrepareRequest(); });
             }
+            return Rx::Disposable::Create([transfer] { transfer->Cancel(); });
         });
-    };
-
-    auto executeWebRequestAsObservable =
-        [](const PreparedRequest& prepared) -> Rx::Observable<HttpWebResponsePtr> {
-        return Rx::Create<HttpWebResponsePtr>([prepared](Rx::Observer<HttpWebResponsePtr> observer) {
-            auto cancelled = std::make_shared<std::atomic<bool>>(false);
-            auto start = [prepared, observer, cancelled](Runtime::Engine& engine) {
-                engine.StartRoutine(RunTransfer(prepared.request, observer, cancelled, &PrepareResponse));
-            };
-            const bool alive = prepared.engine->With([&](Runtime::Engine& engine) {
-                if (engine.IsMainThread()) {
-                    start(engine);
-                    return;
-                }
-                engine.Post([link = prepared.engine, start] { link->With(start); });
-                // A frame loop idling in the driver's Wait() picks the transfer up at once.
-                prepared.driver->WakeUp();
-            });
-            if (!alive) {
-                observer.OnError(std::make_exception_ptr(
-                    PrepareNetworkErrorResponse("the engine stopped before the transfer started")));
-            }
-            // Looked at only before the transfer starts; a started transfer runs to its end.
-            return Rx::Disposable::Create([cancelled] { cancelled->store(true); });
-        });
-    };
-
-    return Rx::Return(Rx::Unit{})
-        .ObserveOn(mainThread)
-        .SelectMany([](const Rx::Unit&) { return CheckNetworkReachability(); })
-        .SelectMany(createWebRequest)
-        .ObserveOn(async)
-        .SelectMany(executeWebRequestAsObservable)
-        .ObserveOn(mainThread);
 }
 
 } // namespace Kelvane::Web::Client

@@ -11,9 +11,11 @@ class CertificateHandler;
 namespace Kelvane::Web::Client {
 
 // The transport over the engine's web request. Reachability and the engine request are made on the
-// main-thread scheduler, the hand-over goes through the async scheduler, the transfer runs in an
-// engine routine (pumped by the frames), and the outcome is delivered on the main-thread scheduler.
-// A null scheduler stands for the default one (main thread, resp. thread pool), looked up at send.
+// main-thread scheduler (at once when subscribed on the engine's main thread with the engine's own
+// scheduler), the hand-over goes through the async scheduler, the transfer runs in an engine routine
+// started just before the frame's pump, and the outcome is delivered on the main-thread scheduler:
+// one frame after the transfer ends. A null scheduler stands for the default one (main thread,
+// resp. thread pool), looked up at send.
 class EngineWebRequestService final : public IRequestService {
 public:
     EngineWebRequestService(std::shared_ptr<Platform::Rx::IScheduler> mainThreadScheduler,
@@ -29,7 +31,11 @@ public:
                                            const IHttpWebRequest& restRequest);
 
 private:
-    static Platform::Rx::Observable<Platform::Rx::Unit> CheckNetworkReachability();
+    // Throws NetworkNotReachable when the engine reports no internet.
+    static void CheckNetworkReachability();
+    // Reachability, then the engine request with its timeout and headers (main thread).
+    static std::shared_ptr<Platform::Runtime::WebRequest>
+    PrepareEngineRequest(const IHttpWebRequest& restRequest);
     static std::shared_ptr<Platform::Runtime::CertificateHandler>
     GetRequestCertificateHandlerFrom(const IHttpWebRequest& restRequest);
     static std::shared_ptr<Platform::Runtime::WebRequest>

@@ -361,17 +361,30 @@ std::string HttpWebRequest::FormatErrorLog(const IHttpWebRequest& request,
     }
 }
 
+// The texts are not built for a logger that drops them (the default), which saves most of what a
+// send costs besides the transfer.
+bool HttpWebRequest::Logs() const {
+    return dynamic_cast<const Utilities::EmptyLogger*>(_logger.get()) == nullptr;
+}
+
 void HttpWebRequest::LogRequest(const IHttpWebRequest& request) const {
-    _logger->Write(kLogTag, FormatRequestLog(request));
+    if (Logs()) {
+        _logger->Write(kLogTag, FormatRequestLog(request));
+    }
 }
 
 void HttpWebRequest::LogRequestResponse(const IHttpWebRequest& request,
                                         const HttpWebResponse& response) const {
-    _logger->Write(kLogTag, FormatResponseLog(request, response));
+    if (Logs()) {
+        _logger->Write(kLogTag, FormatResponseLog(request, response));
+    }
 }
 
 void HttpWebRequest::LogRequestResponseError(const IHttpWebRequest& request,
                                              const std::exception_ptr& responseError) const {
+    if (!Logs()) {
+        return;
+    }
     if (auto text = FormatErrorLog(request, responseError); !text.empty()) {
         _logger->Write(kLogTag, text);
     }

@@ -97,6 +97,7 @@ private:
     Platform::Rx::Observable<HttpWebResponsePtr>
     ProxyResponse(const IHttpWebRequestPtr& proxiedRequest, const HttpWebResponsePtr& httpWebResponse) const;
     static HttpWebResponsePtr ValidateResponse(const HttpWebResponsePtr& proxiedResponse);
+    bool Logs() const;
     void LogRequest(const IHttpWebRequest& request) const;
     static std::string GetHeadersForCurl(const Dictionary& headers);
     void LogRequestResponse(const IHttpWebRequest& request, const HttpWebResponse& response) const;

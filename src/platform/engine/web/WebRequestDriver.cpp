@@ -118,7 +118,50 @@ void WebRequestDriver::Stop(WebRequest& request) {
     request.Finish();
 }
 
+void WebRequestDriver::Enqueue(std::function<void()> work) {
+    {
+        std::lock_guard lock(incomingMutex);
+        incoming.push_back(std::move(work));
+        hasIncoming.store(true, std::memory_order_release);
+    }
+    WakeUp();
+}
+
+std::exception_ptr WebRequestDriver::RunIncoming() {
+    std::vector<std::function<void()>> batch;
+    {
+        std::lock_guard lock(incomingMutex);
+        batch.swap(incoming);
+        hasIncoming.store(false, std::memory_order_relaxed);
+    }
+    // One failing item must not drop the others or the frame's pump; the first failure is reported
+    // after them.
+    std::exception_ptr failure;
+    for (auto& work : batch) {
+        try {
+            work();
+        } catch (...) {
+            if (!failure) {
+                failure = std::current_exception();
+            }
+        }
+    }
+    return failure;
+}
+
 void WebRequestDriver::Pump() {
+    std::exception_ptr failure;
+    // Checked without the lock: most frames hand nothing in.
+    if (hasIncoming.load(std::memory_order_acquire)) {
+        failure = RunIncoming();
+    }
+    PumpTransfers();
+    if (failure) {
+        std::rethrow_exception(failure);
+    }
+}
+
+void WebRequestDriver::PumpTransfers() {
     if (active.empty()) {
         return;
     }

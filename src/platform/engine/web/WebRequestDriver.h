@@ -2,7 +2,10 @@
 
 #include <atomic>
 #include <cstddef>
+#include <exception>
+#include <functional>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 namespace Platform::Runtime {
@@ -29,6 +32,10 @@ public:
     bool Wait(int timeoutMilliseconds);
     // Any thread: ends a Wait() early (for instance after posting work to the main thread).
     void WakeUp();
+    // Any thread: runs work on the main thread at the start of the next Pump(), before the transfers
+    // move (so a transfer it starts moves in that frame), and ends a Wait(). Everything handed in
+    // between two pumps runs together, in order; what is left when the driver ends is dropped.
+    void Enqueue(std::function<void()> work);
     std::size_t ActiveTransfers() const { return active.size(); }
 
 private:
@@ -38,7 +45,13 @@ private:
     void* AcquireHandle();
     void ReleaseHandle(void* handle);
 
+    std::exception_ptr RunIncoming();
+    void PumpTransfers();
+
     void* multi = nullptr;
+    std::mutex incomingMutex;
+    std::vector<std::function<void()>> incoming;
+    std::atomic<bool> hasIncoming{false};
     std::atomic<bool> waiting{false};
     std::atomic<unsigned> wakeRequests{0};
     std::vector<std::shared_ptr<WebRequest>> active;

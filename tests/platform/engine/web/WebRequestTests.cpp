@@ -325,6 +325,24 @@ TEST_F(WebRequestTest, AWakeUpEndsAWaitWhetherItCameDuringOrBefore) {
     EXPECT_FALSE(driver->Wait(0)) << "one wake-up ended two waits";
 }
 
+TEST_F(WebRequestTest, HandedInWorkRunsAtTheNextPumpInOrderAndOneFailureDropsNothing) {
+    std::vector<int> ran;
+    std::thread other([&] {
+        driver->Enqueue([&] {
+            ran.push_back(1);
+            throw std::runtime_error("first");
+        });
+        driver->Enqueue([&] { ran.push_back(2); });
+    });
+    other.join();
+    EXPECT_TRUE(ran.empty()); // never inside Enqueue
+    EXPECT_TRUE(driver->Wait(0)) << "a waiting frame loop was not woken";
+    EXPECT_THROW(driver->Pump(), std::runtime_error);
+    EXPECT_EQ(ran, (std::vector<int>{1, 2}));
+    driver->Pump();
+    EXPECT_EQ(ran.size(), 2u); // each runs once
+}
+
 TEST_F(WebRequestTest, MisuseIsRefusedAtTheCall) {
     auto request = WebRequest::Get(server.Url("/hello"));
     EXPECT_THROW(request->SetRequestHeader("X-A", "1\r\nX-Injected: 1"), std::invalid_argument);
