@@ -17,9 +17,11 @@ AppAnalytics::AppAnalytics(AnalyticsOptions analyticsOptions) : options(std::mov
     if (!options.Directory.empty()) {
         file = std::make_unique<JsonLinesFile>(options.Directory / std::string(FileName));
         if (!file->IsOpen()) {
-            Runtime::Log::Warning("App analytics cannot write to " + file->Path().string());
+            Runtime::Log::Warning("App analytics cannot write to " + file->Path().string() + ": it " +
+                                  file->Problem());
         } else if (file->RepairedBytes() > 0) {
-            Runtime::Log::Warning("App analytics dropped a torn last line of " + file->Path().string());
+            Runtime::Log::Warning("App analytics mended torn lines of " + file->Path().string() + " (" +
+                                  std::to_string(file->RepairedBytes()) + " bytes dropped)");
         }
     }
 }

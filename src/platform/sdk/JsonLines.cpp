@@ -1,10 +1,16 @@
 #include "platform/sdk/JsonLines.h"
 
+#include "platform/engine/JsonDepth.h"
+#include "platform/engine/Log.h"
+#include "platform/engine/RegularFile.h"
+
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <fcntl.h>
+#include <nlohmann/json.hpp>
 #include <sys/stat.h>
 #include <sys/uio.h>
 #include <unistd.h>
@@ -236,14 +242,135 @@ std::string UtcTimestamp(std::chrono::system_clock::time_point time) {
 
 } // namespace Json
 
+namespace {
+
+constexpr int AppendFlags = O_RDWR | O_APPEND | O_CREAT | O_NOFOLLOW;
+// A line longer than this is dropped by the repair rather than held in memory.
+constexpr std::size_t MaxHeldLineBytes = 4u << 20;
+// The glued event starts at one of the last braces of a line; a line that needs more tries is dropped.
+constexpr int MaxMendAttempts = 64;
+constexpr std::size_t ReadChunkBytes = 64 * 1024;
+
+bool IsBlank(std::string_view line) {
+    return line.find_first_not_of(" \t\r") == std::string_view::npos;
+}
+
+bool IsJson(std::string_view text) {
+    return Runtime::IsWithinJsonDepth(text) && nlohmann::json::accept(text.begin(), text.end());
+}
+
+bool WriteAll(int descriptor, std::string_view data) {
+    while (!data.empty()) {
+        const ssize_t written = ::write(descriptor, data.data(), data.size());
+        if (written < 0 && errno == EINTR) {
+            continue;
+        }
+        if (written <= 0) {
+            return false;
+        }
+        data.remove_prefix(static_cast<std::size_t>(written));
+    }
+    return true;
+}
+
+// The lines of a file from its start, read a chunk at a time.
+class LineReader {
+public:
+    explicit LineReader(int descriptor) : descriptor(descriptor) {}
+
+    // The next line without its newline; false at the end or on a read error (Failed()).
+    // `ended` is false for a last line without a newline; an overlong line comes back empty.
+    bool Next(std::string_view& line, bool& ended, bool& overlong) {
+        for (;;) {
+            const auto newline = buffer.find('\n', scanned);
+            if (newline != std::string::npos) {
+                line = std::string_view(buffer).substr(start, newline - start);
+                start = scanned = newline + 1;
+                ended = true;
+                return Deliver(line, overlong);
+            }
+            scanned = buffer.size();
+            if (atEnd) {
+                if (start == buffer.size() && !skipping) {
+                    return false;
+                }
+                line = std::string_view(buffer).substr(start);
+                start = scanned = buffer.size();
+                ended = false;
+                return Deliver(line, overlong);
+            }
+            buffer.erase(0, start);
+            scanned -= start;
+            start = 0;
+            if (buffer.size() > MaxHeldLineBytes) {
+                skipping = true;
+                buffer.clear();
+                scanned = 0;
+            }
+            const std::size_t held = buffer.size();
+            buffer.resize(held + ReadChunkBytes);
+            ssize_t read = 0;
+            do {
+                read = ::pread(descriptor, buffer.data() + held, ReadChunkBytes, offset);
+            } while (read < 0 && errno == EINTR);
+            if (read < 0) {
+                failed = true;
+                return false;
+            }
+            buffer.resize(held + static_cast<std::size_t>(read));
+            offset += read;
+            atEnd = read == 0;
+        }
+    }
+
+    bool Failed() const { return failed; }
+
+private:
+    bool Deliver(std::string_view& line, bool& overlong) {
+        overlong = skipping;
+        skipping = false;
+        if (overlong) {
+            line = {};
+        }
+        return true;
+    }
+
+    int descriptor;
+    off_t offset = 0;
+    std::string buffer;
+    std::size_t start = 0;
+    std::size_t scanned = 0;
+    bool atEnd = false;
+    bool skipping = false;
+    bool failed = false;
+};
+
+} // namespace
+
+std::optional<std::string_view> JsonLinesFile::MendLine(std::string_view line) {
+    if (IsBlank(line) || IsJson(line)) {
+        return line;
+    }
+    // A write cut short left the start of an event, and the next event was glued onto it.
+    int attempts = 0;
+    for (auto at = line.rfind('{'); at != std::string_view::npos && at > 0 && attempts < MaxMendAttempts;
+         at = line.rfind('{', at - 1), ++attempts) {
+        const auto rest = line.substr(at);
+        if (IsJson(rest)) {
+            return rest;
+        }
+    }
+    return std::nullopt;
+}
+
 JsonLinesFile::JsonLinesFile(std::filesystem::path filePath) : path(std::move(filePath)) {
     std::error_code error;
     if (path.has_parent_path()) {
         std::filesystem::create_directories(path.parent_path(), error);
     }
-    descriptor = ::open(path.c_str(), O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+    descriptor = Runtime::RegularFile::Open(path, AppendFlags, problem);
     if (descriptor >= 0) {
-        RepairTornTail();
+        Repair();
     }
 }
 
@@ -251,6 +378,76 @@ JsonLinesFile::~JsonLinesFile() {
     if (descriptor >= 0) {
         ::close(descriptor);
     }
+}
+
+void JsonLinesFile::Repair() {
+    struct stat info {};
+    if (::fstat(descriptor, &info) != 0 || info.st_size == 0) {
+        return;
+    }
+    // Most files are whole: one read through, nothing written.
+    LineReader reader(descriptor);
+    std::string_view line;
+    bool ended = false, overlong = false, mend = false;
+    while (!mend && reader.Next(line, ended, overlong) && ended) {
+        const auto kept = overlong ? std::nullopt : MendLine(line);
+        mend = !kept || kept->size() != line.size();
+    }
+    if (reader.Failed()) {
+        return;
+    }
+    if (mend && Rewrite()) {
+        return;
+    }
+    RepairTornTail();
+}
+
+bool JsonLinesFile::Rewrite() {
+    struct stat info {};
+    if (::fstat(descriptor, &info) != 0) {
+        return false;
+    }
+    auto temporary = path;
+    temporary += ".mending";
+    std::string why;
+    const int out = Runtime::RegularFile::Open(temporary, O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW, why,
+                                               info.st_mode & 0777);
+    if (out < 0) {
+        return false;
+    }
+    LineReader reader(descriptor);
+    std::string_view line;
+    bool ended = false, overlong = false, ok = true;
+    std::string kept;
+    std::uintmax_t keptBytes = 0;
+    while (ok && reader.Next(line, ended, overlong) && ended) {
+        const auto mended = overlong ? std::nullopt : MendLine(line);
+        if (mended) {
+            kept.append(mended->data(), mended->size());
+            kept += '\n';
+        }
+        if (kept.size() >= ReadChunkBytes) {
+            ok = WriteAll(out, kept);
+            keptBytes += kept.size();
+            kept.clear();
+        }
+    }
+    keptBytes += kept.size();
+    ok = ok && !reader.Failed() && WriteAll(out, kept) && ::fsync(out) == 0;
+    ok = ::close(out) == 0 && ok;
+    if (!ok || ::rename(temporary.c_str(), path.c_str()) != 0) {
+        ::unlink(temporary.c_str());
+        return false;
+    }
+    const auto folder = path.has_parent_path() ? path.parent_path() : std::filesystem::path(".");
+    if (const int directory = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); directory >= 0) {
+        ::fsync(directory);
+        ::close(directory);
+    }
+    ::close(descriptor);
+    descriptor = Runtime::RegularFile::Open(path, AppendFlags, problem);
+    repairedBytes = static_cast<std::uintmax_t>(info.st_size) - keptBytes;
+    return true;
 }
 
 void JsonLinesFile::RepairTornTail() {
@@ -286,34 +483,57 @@ void JsonLinesFile::RepairTornTail() {
     }
 }
 
+void JsonLinesFile::CutBack(std::size_t written, int error) {
+    if (!failing) {
+        failing = true;
+        Runtime::Log::Warning("Cannot append to " + path.string() + " (" + std::strerror(error) +
+                              "); its events are dropped until it can");
+    }
+    struct stat info {};
+    if (written == 0) {
+        return;
+    }
+    if (::fstat(descriptor, &info) != 0 || static_cast<std::uintmax_t>(info.st_size) < written ||
+        ::ftruncate(descriptor, info.st_size - static_cast<off_t>(written)) != 0) {
+        unfinished = true;
+    }
+}
+
 bool JsonLinesFile::Append(std::string_view line) {
-    // The line and its newline go out in one writev, without first copying them together.
+    // The line and its newline go out in one writev, without first copying them together; after an
+    // append that could not be cut back, a newline first ends the fragment it left.
     char newline = '\n';
-    iovec parts[2] = {{const_cast<char*>(line.data()), line.size()}, {&newline, 1}};
-    std::size_t next = 0;
+    iovec parts[3] = {{&newline, 1}, {const_cast<char*>(line.data()), line.size()}, {&newline, 1}};
     std::lock_guard lock(mutex);
     if (descriptor < 0) {
         return false;
     }
-    while (next < 2) {
-        const ssize_t result = ::writev(descriptor, parts + next, static_cast<int>(2 - next));
-        if (result < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
+    std::size_t next = unfinished ? 0 : 1;
+    std::size_t written = 0;
+    while (next < 3) {
+        const ssize_t result = ::writev(descriptor, parts + next, static_cast<int>(3 - next));
+        if (result < 0 && errno == EINTR) {
+            continue;
+        }
+        if (result <= 0) {
+            // Whatever of the line made it is cut off again, so the file stays as it was.
+            CutBack(written, result < 0 ? errno : ENOSPC);
             return false;
         }
         // A short write: go on from the first byte that did not make it.
-        auto written = static_cast<std::size_t>(result);
-        while (next < 2 && written >= parts[next].iov_len) {
-            written -= parts[next].iov_len;
+        auto count = static_cast<std::size_t>(result);
+        written += count;
+        while (next < 3 && count >= parts[next].iov_len) {
+            count -= parts[next].iov_len;
             ++next;
         }
-        if (next < 2) {
-            parts[next].iov_base = static_cast<char*>(parts[next].iov_base) + written;
-            parts[next].iov_len -= written;
+        if (next < 3) {
+            parts[next].iov_base = static_cast<char*>(parts[next].iov_base) + count;
+            parts[next].iov_len -= count;
         }
     }
+    unfinished = false;
+    failing = false;
     return true;
 }
 

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -33,11 +34,13 @@ void AppendObject(std::string& out, const Properties& properties);
 void AppendUtcTimestamp(std::string& out, std::chrono::system_clock::time_point time);
 } // namespace Json
 
-// An append-only JSON Lines file that a kill can tear at most in its last line, and that mends such a
-// line when it is opened again. Thread-safe.
+// An append-only JSON Lines file. An append that fails (a full disk) is cut back to the last whole
+// line and logged once; opening mends what a kill or an older failure left: a torn last line is
+// dropped, and a line that the next event was glued onto keeps only that event. Thread-safe.
 class JsonLinesFile {
 public:
-    // Creates the folder when missing. If the file cannot be opened, appends are dropped (IsOpen() false).
+    // Creates the folder when missing. The file must be a regular file (a symbolic link is not
+    // followed); if it cannot be opened, appends are dropped (IsOpen() false, Problem() says why).
     explicit JsonLinesFile(std::filesystem::path path);
     ~JsonLinesFile();
     JsonLinesFile(const JsonLinesFile&) = delete;
@@ -48,15 +51,26 @@ public:
 
     bool IsOpen() const { return descriptor >= 0; }
     const std::filesystem::path& Path() const { return path; }
-    // Bytes of a torn last line that opening removed.
+    const std::string& Problem() const { return problem; }
+    // Bytes of torn lines that opening removed.
     std::uintmax_t RepairedBytes() const { return repairedBytes; }
 
+    // What is kept of one line (without its newline): the line when it is JSON or blank, else the
+    // whole JSON object it ends with, else nothing.
+    static std::optional<std::string_view> MendLine(std::string_view line);
+
 private:
+    void Repair();
+    bool Rewrite();
     void RepairTornTail();
+    void CutBack(std::size_t written, int error);
 
     std::filesystem::path path;
     int descriptor = -1;
+    std::string problem;
     std::uintmax_t repairedBytes = 0;
+    bool failing = false;    // the last append failed (and that was logged)
+    bool unfinished = false; // a failed append could not be cut back: the next one starts a new line
     std::mutex mutex;
 };
 

@@ -34,9 +34,11 @@ ProductAnalytics::ProductAnalytics(AnalyticsOptions analyticsOptions) : options(
     if (!options.Directory.empty()) {
         file = std::make_unique<JsonLinesFile>(options.Directory / std::string(FileName));
         if (!file->IsOpen()) {
-            Runtime::Log::Warning("Product analytics cannot write to " + file->Path().string());
+            Runtime::Log::Warning("Product analytics cannot write to " + file->Path().string() + ": it " +
+                                  file->Problem());
         } else if (file->RepairedBytes() > 0) {
-            Runtime::Log::Warning("Product analytics dropped a torn last line of " + file->Path().string());
+            Runtime::Log::Warning("Product analytics mended torn lines of " + file->Path().string() + " (" +
+                                  std::to_string(file->RepairedBytes()) + " bytes dropped)");
         }
     }
 }

@@ -9,6 +9,7 @@
 #include <csignal>
 #include <gtest/gtest.h>
 #include <regex>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -195,6 +196,71 @@ TEST(JsonLinesFile, OpeningMendsATornLastLine) {
         }
         EXPECT_EQ(ReadAll(file), after + "{\"next\": true}\n");
     }
+}
+
+// A line cut short (a full disk, a kill) in the middle of the file, with later events glued onto its
+// fragment, used to keep the file invalid for good.
+TEST(JsonLinesFile, OpeningMendsATornLineAnywhere) {
+    AnalyticsTempDir dir;
+    const auto file = dir.Path() / "events.jsonl";
+    const std::string deep = "{\"x\": " + std::string(100, '[') + std::string(100, ']') + "}";
+    const std::pair<std::string, std::string> cases[] = {
+        {"{\"a\": 1}\n{\"time\": \"t1\", \"user\": \"d90c{\"time\": \"t2\", \"user\": \"d90c\"}\n{\"c\": "
+         "3}\n",
+         "{\"a\": 1}\n{\"time\": \"t2\", \"user\": \"d90c\"}\n{\"c\": 3}\n"},
+        {"{\"a\": 1}\n{\"torn\n{\"c\": 3}\n", "{\"a\": 1}\n{\"c\": 3}\n"},
+        {"{\"one\": \"a{\"two\": \"b{\"e\": \"x\", \"properties\": {\"k\": \"v\"}}\n",
+         "{\"e\": \"x\", \"properties\": {\"k\": \"v\"}}\n"},
+        {"{\"a\": 1}\n{\"b\": [1, {\"c\n{\"d\": 4}\n{\"e\": 5", "{\"a\": 1}\n{\"d\": 4}\n"},
+        {"{\"a\": 1}\n\n  \n{\"b\": 2}\n", "{\"a\": 1}\n\n  \n{\"b\": 2}\n"},
+        {deep + "\n{\"a\": 1}\n", "{\"a\": 1}\n"},
+        {"{\"big\": \"" + std::string(200000, 'x') + "{\"a\": 1}\n", "{\"a\": 1}\n"},
+    };
+    for (const auto& [before, after] : cases) {
+        SCOPED_TRACE(before.substr(0, 60));
+        std::ofstream(file, std::ios::binary | std::ios::trunc) << before;
+        {
+            JsonLinesFile lines(file);
+            ASSERT_TRUE(lines.IsOpen());
+            EXPECT_EQ(lines.RepairedBytes(), before.size() - after.size());
+            lines.Append("{\"next\": true}");
+        }
+        EXPECT_EQ(ReadAll(file), after + "{\"next\": true}\n");
+        EXPECT_FALSE(std::filesystem::exists(file.string() + ".mending"));
+    }
+}
+
+// A full disk, made with a file-size limit in a child process: the line that does not fit is cut
+// off again, the failure is logged once, and appends go on once there is room.
+TEST(JsonLinesFile, AFailedAppendLeavesTheFileAsItWasAndIsLoggedOnce) {
+    AnalyticsTempDir dir;
+    const auto file = dir.Path() / "full.jsonl";
+    const std::string first = "{\"first\": 1}";
+    const std::string big = "{\"big\": \"" + std::string(5000, 'b') + "\"}";
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        std::signal(SIGXFSZ, SIG_IGN);
+        ScopedLogCapture log;
+        JsonLinesFile lines(file);
+        int faults = lines.Append(first) ? 0 : 1;
+        rlimit limit{};
+        ::getrlimit(RLIMIT_FSIZE, &limit);
+        const rlimit full{4096, limit.rlim_max};
+        ::setrlimit(RLIMIT_FSIZE, &full);
+        faults |= lines.Append(big) ? 2 : 0;
+        faults |= lines.Append(big) ? 2 : 0;
+        faults |= log->Count(LogLevel::Warning, "Cannot append to") == 1 ? 0 : 4;
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        faults |= lines.Append("{\"after\": 1}") ? 0 : 8;
+        ::_exit(faults);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0)
+        << "1: first append, 2: appends past the limit, 4: one warning, 8: after";
+    EXPECT_EQ(ReadAll(file), first + "\n{\"after\": 1}\n");
 }
 
 TEST(JsonLinesFile, AnUnusableLocationDropsAppendsQuietly) {
