@@ -56,6 +56,7 @@ PlayerRuntime::PlayerRuntime(RuntimeOptions runtimeOptions) : options(std::move(
         }
     }
     auto file = std::make_shared<Runtime::FileLogSink>(LogFile().string());
+    const std::string logProblem = file->Problem();
     if (file->IsOpen()) {
         fileSink = file;
         sinks.push_back(fileSink);
@@ -68,7 +69,7 @@ PlayerRuntime::PlayerRuntime(RuntimeOptions runtimeOptions) : options(std::move(
     }
     Runtime::Log::SetSinks(std::move(sinks));
     if (!fileSink) {
-        Runtime::Log::Warning("Cannot write the log file " + LogFile().string());
+        Runtime::Log::Warning("Cannot write the log file " + LogFile().string() + ": it " + logProblem);
     }
 
     Runtime::Application::SetIdentifier(ApplicationIdentifier);

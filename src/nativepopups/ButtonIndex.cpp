@@ -11,19 +11,10 @@ std::optional<std::int16_t> ParseButtonIndex(std::string_view text) {
 }
 
 std::string QuoteAnswer(std::string_view text) {
-    static const char* digits = "0123456789abcdef";
-    std::string out = "\"";
-    for (const unsigned char c : text) {
-        if (c < 0x20 || c == 0x7f || c == '"' || c == '\\') {
-            out += "\\x";
-            out += digits[c >> 4];
-            out += digits[c & 0xf];
-        } else {
-            out += static_cast<char>(c);
-        }
-    }
-    out += "\"";
-    return out;
+    std::string quoted(1, '"');
+    quoted += Platform::Runtime::Log::Escape(text, "\"\\");
+    quoted += '"';
+    return quoted;
 }
 
 std::optional<int> TakeButtonAnswer(std::string_view receiver, std::string_view answer, int buttonCount) {

@@ -106,9 +106,10 @@ void RemoteConfigAdapter::DisplayAllKeys(const SdkHandle& remote) {
     std::string text;
     for (const auto& key : remote->Keys()) {
         const auto value = remote->GetValue(key);
-        text += "    " + key + " = " + value.StringValue + " (" + Sdk::ValueSourceName(value.Source) + ")\n";
+        text += "    " + Log::Escape(key) + " = " + Log::Escape(value.StringValue) + " (" +
+                Sdk::ValueSourceName(value.Source) + ")\n";
     }
-    Log::Info(text);
+    Log::WriteLines(Platform::Runtime::LogLevel::Info, text);
 }
 
 } // namespace Tavrin::Base::Framework::RemoteConfig::Infrastructure

@@ -204,6 +204,19 @@ TEST_F(RemoteConfigAdapterTest, EveryKeyLineEndsWithALineBreak) {
                               "    config_gameplay_seconds = 18 (DefaultValue)\n");
 }
 
+// A remote key or value with a line break or an escape would otherwise add lines of its own to the
+// list, or colour the terminal.
+TEST_F(RemoteConfigAdapterTest, RemoteKeysAndValuesCannotForgeLinesOfTheKeyList) {
+    auto adapter = Make(std::make_shared<GameDefaults>());
+    sdk->remote = {{"x\n[ERROR] forged line", "1"}, {"y", "2\r\x1b[31mred"}};
+    ready.OnNext({});
+    sdk->info.LastFetchStatus = Sdk::FetchStatus::Success;
+    sdk->fetch.SetResult({});
+    EXPECT_EQ(Lines().back(), "    config_gameplay_seconds = 18 (DefaultValue)\n"
+                              "    x\\x0a[ERROR] forged line = 1 (RemoteValue)\n"
+                              "    y = 2\\x0d\\x1b[31mred (RemoteValue)\n");
+}
+
 TEST_F(RemoteConfigAdapterTest, FetchesOncePerReadySignal) {
     auto adapter = Make(std::make_shared<GameDefaults>());
     ready.OnNext({});

@@ -1,10 +1,12 @@
 #include "platform/engine/Log.h"
 
+#include "platform/engine/RegularFile.h"
 #include "platform/rx/NeverDestroyed.h"
 
+#include <cerrno>
 #include <cstdio>
-#include <fstream>
-#include <iostream>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace Platform::Runtime {
 
@@ -48,25 +50,29 @@ void StderrLogSink::Write(LogLevel level, std::string_view message) {
     std::fwrite(line.data(), 1, line.size(), stderr);
 }
 
-struct FileLogSink::FileHandle {
-    std::ofstream stream;
-};
-
-FileLogSink::FileLogSink(const std::string& path) : file(std::make_unique<FileHandle>()) {
-    file->stream.open(path, std::ios::app | std::ios::binary);
+FileLogSink::FileLogSink(const std::string& path) {
+    descriptor = RegularFile::Open(path, O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW, problem);
 }
 
-FileLogSink::~FileLogSink() = default;
-
-bool FileLogSink::IsOpen() const {
-    return file->stream.is_open();
+FileLogSink::~FileLogSink() {
+    if (descriptor >= 0) {
+        ::close(descriptor);
+    }
 }
 
 void FileLogSink::Write(LogLevel level, std::string_view message) {
+    const auto line = Line(level, message);
     std::lock_guard lock(mutex);
-    if (file->stream.is_open()) {
-        file->stream << Line(level, message);
-        file->stream.flush();
+    std::string_view rest = line;
+    while (descriptor >= 0 && !rest.empty()) {
+        const ssize_t written = ::write(descriptor, rest.data(), rest.size());
+        if (written < 0 && errno == EINTR) {
+            continue;
+        }
+        if (written <= 0) {
+            return; // a full disk: the line is lost, the game goes on
+        }
+        rest.remove_prefix(static_cast<std::size_t>(written));
     }
 }
 
@@ -127,7 +133,54 @@ void Log::Error(std::string_view message) {
     Write(LogLevel::Error, message);
 }
 
-void Log::Write(LogLevel level, std::string_view message) {
+namespace {
+
+// U+0080 to U+009F, in UTF-8: C1 controls, which some terminals take as escapes too.
+bool IsC1Control(std::string_view text, std::size_t at) {
+    return static_cast<unsigned char>(text[at]) == 0xC2 && at + 1 < text.size() &&
+           static_cast<unsigned char>(text[at + 1]) >= 0x80 &&
+           static_cast<unsigned char>(text[at + 1]) <= 0x9F;
+}
+
+bool IsControl(unsigned char c) {
+    return c < 0x20 || c == 0x7F;
+}
+
+void AppendHex(std::string& out, unsigned char c) {
+    static const char digits[] = "0123456789abcdef";
+    const char escape[] = {'\\', 'x', digits[c >> 4], digits[c & 0xF]};
+    out.append(escape, sizeof escape);
+}
+
+std::string Escaped(std::string_view text, std::string_view alsoEscape, bool keepLayout) {
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        if (IsC1Control(text, i)) {
+            AppendHex(out, c);
+            AppendHex(out, static_cast<unsigned char>(text[++i]));
+        } else if ((IsControl(c) && !(keepLayout && (c == '\n' || c == '\t'))) ||
+                   alsoEscape.find(static_cast<char>(c)) != std::string_view::npos) {
+            AppendHex(out, c);
+        } else {
+            out += static_cast<char>(c);
+        }
+    }
+    return out;
+}
+
+bool NeedsEscape(std::string_view text, bool keepLayout) {
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        if ((IsControl(c) && !(keepLayout && (c == '\n' || c == '\t'))) || IsC1Control(text, i)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void Deliver(LogLevel level, std::string_view message) {
     // Copy the list so a sink may log or change the sinks without deadlocking.
     std::vector<std::shared_ptr<ILogSink>> sinks;
     {
@@ -137,6 +190,29 @@ void Log::Write(LogLevel level, std::string_view message) {
     for (const auto& sink : sinks) {
         sink->Write(level, message);
     }
+}
+
+void DeliverEscaped(LogLevel level, std::string_view message, bool keepLayout) {
+    // Most lines are plain: they go out without a copy.
+    if (!NeedsEscape(message, keepLayout)) {
+        Deliver(level, message);
+    } else {
+        Deliver(level, Escaped(message, {}, keepLayout));
+    }
+}
+
+} // namespace
+
+std::string Log::Escape(std::string_view text, std::string_view alsoEscape) {
+    return Escaped(text, alsoEscape, false);
+}
+
+void Log::Write(LogLevel level, std::string_view message) {
+    DeliverEscaped(level, message, false);
+}
+
+void Log::WriteLines(LogLevel level, std::string_view text) {
+    DeliverEscaped(level, text, true);
 }
 
 void Log::AddSink(std::shared_ptr<ILogSink> sink) {

@@ -25,17 +25,22 @@ public:
     void Write(LogLevel level, std::string_view message) override;
 };
 
-// Appends "Info: message" lines to a file (opened on construction, flushed per line).
+// Appends "Info: message" lines to a file, each with one write. Only a regular file is opened, and
+// a symbolic link in its place is not followed, so the log cannot be sent to another file.
 class FileLogSink final : public ILogSink {
 public:
     explicit FileLogSink(const std::string& path);
     ~FileLogSink() override;
-    bool IsOpen() const;
+    FileLogSink(const FileLogSink&) = delete;
+    FileLogSink& operator=(const FileLogSink&) = delete;
+    bool IsOpen() const { return descriptor >= 0; }
+    // Why the file could not be opened, to follow its name ("is a symbolic link, ...").
+    const std::string& Problem() const { return problem; }
     void Write(LogLevel level, std::string_view message) override;
 
 private:
-    struct FileHandle;
-    std::unique_ptr<FileHandle> file;
+    int descriptor = -1;
+    std::string problem;
     std::mutex mutex;
 };
 
@@ -62,12 +67,20 @@ private:
 };
 
 // The engine log. Thread-safe; every sink sees every line. Starts with one StderrLogSink.
+// Control characters never reach a sink as they are: outside text (a key, a sender, a file name)
+// could otherwise forge lines of its own or drive the terminal. Write and its shorthands escape
+// every one, line breaks included; WriteLines keeps the line breaks and tabs of a text laid out in
+// lines on purpose, whose outside parts then go through Escape.
 class Log {
 public:
+    // Control characters (C0, DEL and C1) and the characters of `alsoEscape` as \xHH.
+    static std::string Escape(std::string_view text, std::string_view alsoEscape = {});
+
     static void Info(std::string_view message);
     static void Warning(std::string_view message);
     static void Error(std::string_view message);
     static void Write(LogLevel level, std::string_view message);
+    static void WriteLines(LogLevel level, std::string_view text);
 
     static void AddSink(std::shared_ptr<ILogSink> sink);
     static void RemoveSink(const std::shared_ptr<ILogSink>& sink);

@@ -17,9 +17,13 @@ int Open(const std::filesystem::path& path, int flags, std::string& problem, uns
     } while (descriptor < 0 && errno == EINTR);
     if (descriptor < 0) {
         const int error = errno;
-        problem = (error == ELOOP && (flags & O_NOFOLLOW))
-                      ? "is a symbolic link, which is not followed"
-                      : "cannot be opened (" + std::string(std::strerror(error)) + ")";
+        if (error == ELOOP && (flags & O_NOFOLLOW)) {
+            problem = "is a symbolic link, which is not followed";
+        } else if (error == ENXIO) {
+            problem = "is not a regular file"; // a FIFO without a reader, or a device
+        } else {
+            problem = "cannot be opened (" + std::string(std::strerror(error)) + ")";
+        }
         errno = error;
         return -1;
     }

@@ -31,22 +31,6 @@ std::vector<std::string> Texts(const std::string& method, const Runtime::NativeA
     return texts;
 }
 
-// An address as one log line: control characters cannot start a line of their own.
-std::string Printable(const std::string& text) {
-    std::string out;
-    for (const unsigned char c : text) {
-        if (c < 0x20 || c == 0x7f) {
-            static const char* digits = "0123456789abcdef";
-            out += "\\x";
-            out += digits[c >> 4];
-            out += digits[c & 0xf];
-        } else {
-            out += static_cast<char>(c);
-        }
-    }
-    return out;
-}
-
 } // namespace
 
 NativePopupPlugin::NativePopupPlugin(Token, std::weak_ptr<Runtime::EmulatedAndroidDevice> device)
@@ -136,7 +120,7 @@ void NativePopupPlugin::Open(const std::string& method, const std::string& addre
         std::lock_guard lock(mutex);
         opened.push_back(address);
     }
-    Runtime::Log::Info(std::string(ClassName) + "." + method + ": would open " + Printable(address));
+    Runtime::Log::Info(std::string(ClassName) + "." + method + ": would open " + address);
 }
 
 std::vector<NativeDialog> NativePopupPlugin::OpenDialogs() const {

@@ -5,7 +5,8 @@
 namespace Integrations::Loggers {
 
 void WebClientLogger::Write(const std::string& tag, const std::string& message) {
-    Platform::Runtime::Log::Info("[HTTP] " + tag + ": " + message);
+    // Requests and responses are logged laid out in lines, the curl command last.
+    Platform::Runtime::Log::WriteLines(Platform::Runtime::LogLevel::Info, "[HTTP] " + tag + ": " + message);
 }
 
 } // namespace Integrations::Loggers

@@ -4,12 +4,14 @@
 #include "platform/sdk/AppAnalytics.h"
 #include "platform/sdk/JsonLines.h"
 #include "platform/sdk/ProductAnalytics.h"
+#include "support/InChild.h"
 #include "support/WaitFor.h"
 
 #include <csignal>
 #include <gtest/gtest.h>
 #include <regex>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -237,30 +239,49 @@ TEST(JsonLinesFile, AFailedAppendLeavesTheFileAsItWasAndIsLoggedOnce) {
     const auto file = dir.Path() / "full.jsonl";
     const std::string first = "{\"first\": 1}";
     const std::string big = "{\"big\": \"" + std::string(5000, 'b') + "\"}";
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
+    const int faults = TestSupport::RunInChild([&] {
         std::signal(SIGXFSZ, SIG_IGN);
         ScopedLogCapture log;
         JsonLinesFile lines(file);
-        int faults = lines.Append(first) ? 0 : 1;
+        int found = lines.Append(first) ? 0 : 1;
         rlimit limit{};
         ::getrlimit(RLIMIT_FSIZE, &limit);
         const rlimit full{4096, limit.rlim_max};
         ::setrlimit(RLIMIT_FSIZE, &full);
-        faults |= lines.Append(big) ? 2 : 0;
-        faults |= lines.Append(big) ? 2 : 0;
-        faults |= log->Count(LogLevel::Warning, "Cannot append to") == 1 ? 0 : 4;
+        found |= lines.Append(big) ? 2 : 0;
+        found |= lines.Append(big) ? 2 : 0;
+        found |= log->Count(LogLevel::Warning, "Cannot append to") == 1 ? 0 : 4;
         ::setrlimit(RLIMIT_FSIZE, &limit);
-        faults |= lines.Append("{\"after\": 1}") ? 0 : 8;
-        ::_exit(faults);
-    }
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0)
-        << "1: first append, 2: appends past the limit, 4: one warning, 8: after";
+        found |= lines.Append("{\"after\": 1}") ? 0 : 8;
+        return found;
+    });
+    EXPECT_EQ(faults, 0) << "1: first append, 2: appends past the limit, 4: one warning, 8: after";
     EXPECT_EQ(ReadAll(file), first + "\n{\"after\": 1}\n");
+}
+
+// Analytics files are opened only as regular files of the data folder: a symbolic link to a file
+// elsewhere is not written through, and a FIFO (which blocks once its buffer is full) is left alone.
+TEST(JsonLinesFile, ALinkOrAFifoInPlaceOfTheFileIsNotOpened) {
+    AnalyticsTempDir dir;
+    const auto victim = dir.Path() / "elsewhere.txt";
+    std::ofstream(victim) << "keep\n";
+    const auto link = dir.Path() / "link.jsonl";
+    std::filesystem::create_symlink(victim, link);
+    const auto fifo = dir.Path() / "fifo.jsonl";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const std::pair<std::filesystem::path, std::string> cases[] = {
+        {link, "is a symbolic link"},
+        {fifo, "is not a regular file"},
+    };
+    for (const auto& [file, why] : cases) {
+        SCOPED_TRACE(file.filename().string());
+        JsonLinesFile lines(file);
+        EXPECT_FALSE(lines.IsOpen());
+        EXPECT_NE(lines.Problem().find(why), std::string::npos) << lines.Problem();
+        EXPECT_FALSE(lines.Append("{\"event\": \"x\"}"));
+    }
+    EXPECT_EQ(ReadAll(victim), "keep\n");
+    EXPECT_TRUE(std::filesystem::is_symlink(link));
 }
 
 TEST(JsonLinesFile, AnUnusableLocationDropsAppendsQuietly) {

@@ -1,0 +1,87 @@
+#include "platform/engine/Log.h"
+
+#include "support/InChild.h"
+#include "support/TempDir.h"
+
+#include <fstream>
+#include <gtest/gtest.h>
+#include <iterator>
+#include <sys/stat.h>
+
+using namespace Platform::Runtime;
+
+namespace {
+
+std::string ReadAll(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+} // namespace
+
+// Outside text in a log line can neither start a line of its own nor drive the terminal.
+TEST(Log, ControlCharactersReachNoSink) {
+    struct Case {
+        std::string text;
+        std::string line;  // through Write
+        std::string lines; // through WriteLines
+    };
+    const Case cases[] = {
+        {"plain text, é and ü", "plain text, é and ü", "plain text, é and ü"},
+        {"sender\n[ERROR] forged line", "sender\\x0a[ERROR] forged line", "sender\n[ERROR] forged line"},
+        {"a\rb", "a\\x0db", "a\\x0db"},
+        {"\x1b[2J\x1b]0;title\x07", "\\x1b[2J\\x1b]0;title\\x07", "\\x1b[2J\\x1b]0;title\\x07"},
+        {"tab\tdel\x7f", "tab\\x09del\\x7f", "tab\tdel\\x7f"},
+        {"c1 \xc2\x9b"
+         "31m",
+         "c1 \\xc2\\x9b"
+         "31m",
+         "c1 \\xc2\\x9b"
+         "31m"},
+        {std::string("nul\0!", 5), "nul\\x00!", "nul\\x00!"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        ScopedLogCapture log;
+        Log::Warning(c.text);
+        Log::WriteLines(LogLevel::Info, c.text);
+        const auto entries = log->Entries();
+        ASSERT_EQ(entries.size(), 2u);
+        EXPECT_EQ(entries[0].Message, c.line);
+        EXPECT_EQ(entries[1].Message, c.lines);
+    }
+    EXPECT_EQ(Log::Escape("say \"hi\"\n", "\""), "say \\x22hi\\x22\\x0a");
+}
+
+TEST(Log, AFileSinkWritesOneLinePerMessageAndOnlyToARegularFile) {
+    TestSupport::TempDir dir;
+    const auto file = dir.Path() / "player.log";
+    {
+        FileLogSink sink(file.string());
+        ASSERT_TRUE(sink.IsOpen());
+        ScopedLogCapture log;
+        Log::AddSink(std::shared_ptr<ILogSink>(&sink, [](ILogSink*) {}));
+        Log::Info("from: campaign\nError: forged");
+        Log::SetSinks({});
+    }
+    EXPECT_EQ(ReadAll(file), "Info: from: campaign\\x0aError: forged\n");
+
+    // Neither through a link to a file elsewhere, nor into a FIFO, which blocks without a reader.
+    const auto victim = dir.Path() / "elsewhere.txt";
+    std::ofstream(victim) << "keep\n";
+    std::filesystem::create_symlink(victim, dir.Path() / "link.log");
+    ASSERT_EQ(::mkfifo((dir.Path() / "fifo.log").c_str(), 0600), 0);
+    const std::pair<const char*, const char*> cases[] = {{"link.log", "is a symbolic link"},
+                                                         {"fifo.log", "is not a regular file"}};
+    for (const auto& [name, why] : cases) {
+        SCOPED_TRACE(name);
+        const auto path = (dir.Path() / name).string();
+        const int result = TestSupport::RunInChild([&] {
+            FileLogSink sink(path);
+            sink.Write(LogLevel::Info, "written");
+            return (sink.IsOpen() ? 1 : 0) | (sink.Problem().find(why) == std::string::npos ? 2 : 0);
+        });
+        EXPECT_EQ(result, 0) << "1: opened, 2: another reason, 142: blocked";
+    }
+    EXPECT_EQ(ReadAll(victim), "keep\n");
+}
