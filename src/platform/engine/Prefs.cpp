@@ -2,9 +2,11 @@
 
 #include "platform/engine/JsonDepth.h"
 #include "platform/engine/Log.h"
+#include "platform/engine/RegularFile.h"
 
 #include <atomic>
 #include <cerrno>
+#include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -12,6 +14,7 @@
 #include <fstream>
 #include <limits>
 #include <nlohmann/json.hpp>
+#include <signal.h>
 #include <sstream>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -157,13 +160,29 @@ FilePrefsStore::FilePrefsStore(std::filesystem::path path_) : path(std::move(pat
 }
 
 void FilePrefsStore::Load() {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
+    RemoveStaleTemporaries();
+    auto read = RegularFile::Read(path, MaxFileBytes);
+    switch (read.Status) {
+    case RegularFile::ReadStatus::Missing:
         return; // first run
+    case RegularFile::ReadStatus::TooLarge: {
+        auto aside = path;
+        aside += ".bad";
+        std::error_code error;
+        std::filesystem::rename(path, aside, error);
+        Log::Error("Prefs file '" + path.string() + "' " + read.Problem +
+                   (error ? "" : "; set aside as '" + aside.string() + "'") +
+                   "; starting with empty preferences.");
+        return;
     }
-    std::ostringstream text;
-    text << in.rdbuf();
-    std::string why = Parse(text.str(), values);
+    case RegularFile::ReadStatus::Failed:
+        Log::Warning("Prefs file '" + path.string() + "' " + read.Problem +
+                     "; starting with empty preferences, the file will be replaced on the next save.");
+        return;
+    case RegularFile::ReadStatus::Read:
+        break;
+    }
+    std::string why = Parse(read.Text, values);
     if (!why.empty()) {
         values.clear();
         Log::Error("Prefs file '" + path.string() + "' is corrupt (" + why +
@@ -171,8 +190,44 @@ void FilePrefsStore::Load() {
     }
 }
 
+void FilePrefsStore::RemoveStaleTemporaries() {
+    const auto folder = path.has_parent_path() ? path.parent_path() : std::filesystem::path(".");
+    const std::string prefix = path.filename().string() + ".tmp-";
+    std::error_code error;
+    for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end;
+         it.increment(error)) {
+        const std::string name = it->path().filename().string();
+        if (!name.starts_with(prefix)) {
+            continue;
+        }
+        // <name>.tmp-<writer's pid>-<n>, as WriteLocked names them.
+        const std::string_view rest = std::string_view(name).substr(prefix.size());
+        pid_t writer = 0;
+        const auto [afterPid, parsed] = std::from_chars(rest.data(), rest.data() + rest.size(), writer);
+        unsigned counter = 0;
+        if (parsed != std::errc{} || writer <= 0 || afterPid == rest.data() + rest.size() ||
+            *afterPid != '-' ||
+            std::from_chars(afterPid + 1, rest.data() + rest.size(), counter).ptr !=
+                rest.data() + rest.size()) {
+            continue;
+        }
+        // A writer still running (this process included, whose other stores may be saving) keeps its file.
+        if (writer == ::getpid() || ::kill(writer, 0) == 0 || errno == EPERM) {
+            continue;
+        }
+        std::error_code ignored;
+        std::filesystem::remove(it->path(), ignored);
+    }
+}
+
 bool FilePrefsStore::WriteLocked() {
     const std::string data = Serialize(values);
+    if (data.size() > MaxFileBytes) {
+        // A file the next start would refuse must not replace one it can read.
+        Log::Error("Prefs: not saved, '" + path.string() + "' would be larger than " +
+                   std::to_string(MaxFileBytes) + " bytes");
+        return false;
+    }
     const auto dir = path.parent_path();
     auto temp = path;
     temp += ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(tempCounter.fetch_add(1));

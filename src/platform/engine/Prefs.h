@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -38,13 +39,18 @@ private:
     std::map<std::string, PrefValue, std::less<>> values;
 };
 
-// One JSON file {"ints": {...}, "floats": {...}, "strings": {...}}. Every change is written at once
-// and atomically: a temporary file in the same folder, flushed to disk (fsync), then renamed over
-// the old one, so a crash or kill leaves the old or the new file, never a torn one. A file that
-// cannot be read as prefs is reported once (error) and the store starts empty; the next write
-// replaces it. A failed write is logged and the values stay in memory.
+// One JSON file, a flat object of key to value. Every change is written at once and atomically: a
+// temporary file in the same folder, flushed to disk (fsync), then renamed over the old one, so a
+// crash or kill leaves the old or the new file, never a torn one; temporary files that killed
+// writers left behind are removed at start. A file that cannot be read as prefs is reported once
+// (error) and the store starts empty; the next write replaces it. A file larger than MaxFileBytes
+// is not read but set aside as "<file>.bad"; a FIFO or other non-regular file is not opened. A
+// failed write, or one that would exceed MaxFileBytes, is logged and the values stay in memory.
 class FilePrefsStore final : public PrefsStore {
 public:
+    // Far more than a few settings need.
+    static constexpr std::size_t MaxFileBytes = 1u << 20;
+
     explicit FilePrefsStore(std::filesystem::path path);
 
     std::optional<PrefValue> Get(std::string_view key) const override;
@@ -61,6 +67,7 @@ public:
 
 private:
     void Load();
+    void RemoveStaleTemporaries();
     bool WriteLocked();
 
     std::filesystem::path path;

@@ -1,6 +1,7 @@
 #include "platform/engine/Prefs.h"
 
 #include "EngineTestSupport.h"
+#include "support/InChild.h"
 
 #include <cmath>
 #include <fstream>
@@ -8,6 +9,7 @@
 #include <random>
 #include <signal.h>
 #include <string>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -99,6 +101,85 @@ TEST_F(PrefsFixture, ACorruptFileIsReportedOnceAndReplacedOnTheNextWrite) {
         FilePrefsStore reopened(path);
         EXPECT_EQ(std::get<int>(*reopened.Get("sc")), 1);
         EXPECT_EQ(log->Count(LogLevel::Error, "is corrupt"), 1) << "the replaced file reads cleanly";
+    }
+}
+
+// A valid but huge file used to be read whole (and rewritten with fsync on every save).
+TEST_F(PrefsFixture, AnOversizedFileIsSetAsideAndTheStoreStartsEmpty) {
+    auto path = dir.Path() / "prefs.json";
+    const std::string huge =
+        "{\"sc\": 3, \"pad\": \"" + std::string(FilePrefsStore::MaxFileBytes, 'x') + "\"}";
+    std::ofstream(path) << huge;
+    FilePrefsStore store(path);
+    EXPECT_FALSE(store.Get("sc"));
+    EXPECT_EQ(log->Count(LogLevel::Error, "is larger than 1048576 bytes; set aside as"), 1);
+    EXPECT_EQ(std::filesystem::file_size(path.string() + ".bad"), huge.size());
+    store.Set("sc", 1);
+    EXPECT_EQ(std::get<int>(*FilePrefsStore(path).Get("sc")), 1);
+}
+
+TEST_F(PrefsFixture, ASaveThatWouldExceedTheSizeCapIsRefusedAndTheFileStaysReadable) {
+    auto path = dir.Path() / "prefs.json";
+    FilePrefsStore store(path);
+    store.Set("sc", 4);
+    store.Set("pad", std::string(FilePrefsStore::MaxFileBytes, 'x'));
+    EXPECT_EQ(log->Count(LogLevel::Error, "Prefs: not saved"), 1);
+    EXPECT_EQ(std::get<std::string>(*store.Get("pad")).size(), FilePrefsStore::MaxFileBytes)
+        << "kept in memory";
+    FilePrefsStore reopened(path);
+    EXPECT_EQ(std::get<int>(*reopened.Get("sc")), 4);
+    EXPECT_FALSE(reopened.Get("pad"));
+}
+
+// A FIFO in place of the file used to block the start for good.
+TEST_F(PrefsFixture, AFifoInPlaceOfTheFileIsNotOpenedAndTheStoreCarriesOn) {
+    auto path = dir.Path() / "prefs.json";
+    ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+    const int result = TestSupport::RunInChild([&] {
+        FilePrefsStore store(path);
+        store.Set("sc", 1);
+        return (log->Count(LogLevel::Warning, "is not a regular file") == 1 ? 0 : 1) |
+               (std::get<int>(*FilePrefsStore(path).Get("sc")) == 1 ? 0 : 2);
+    });
+    EXPECT_EQ(result, 0) << "1: no warning, 2: not saved, 142: blocked";
+}
+
+// Temporary files of writers killed before their rename; a running writer's file stays.
+TEST_F(PrefsFixture, TemporaryFilesOfKilledWritersAreRemovedAtStart) {
+    auto path = dir.Path() / "prefs.json";
+    const pid_t gone = ::fork();
+    ASSERT_GE(gone, 0);
+    if (gone == 0) {
+        ::_exit(0);
+    }
+    ::waitpid(gone, nullptr, 0);
+    const pid_t running = ::fork();
+    ASSERT_GE(running, 0);
+    if (running == 0) {
+        ::pause();
+        ::_exit(0);
+    }
+    const auto temporary = [&](pid_t pid, int n) {
+        return dir.Path() / ("prefs.json.tmp-" + std::to_string(pid) + "-" + std::to_string(n));
+    };
+    const std::filesystem::path stale[] = {temporary(gone, 0), temporary(gone, 17)};
+    const std::filesystem::path kept[] = {temporary(running, 3), temporary(::getpid(), 1),
+                                          dir.Path() / "prefs.json.tmp-notes",
+                                          dir.Path() / "other.json.tmp-1-1"};
+    for (const auto& file : stale) {
+        std::ofstream(file) << "{}";
+    }
+    for (const auto& file : kept) {
+        std::ofstream(file) << "{}";
+    }
+    FilePrefsStore store(path);
+    ::kill(running, SIGKILL);
+    ::waitpid(running, nullptr, 0);
+    for (const auto& file : stale) {
+        EXPECT_FALSE(std::filesystem::exists(file)) << file;
+    }
+    for (const auto& file : kept) {
+        EXPECT_TRUE(std::filesystem::exists(file)) << file;
     }
 }
 
