@@ -268,9 +268,16 @@ TEST(Player, ARunNobodyCanSeeOrPlayIsRefused) {
         std::vector<std::string> args;
         const char* reason;
     };
+#if ZIMBLE_TEST_WINDOWED
+    const char* noDisplay = "no display to open a window on";
+    const char* deadDisplay = "no display answers";
+#else
+    const char* noDisplay = "this build has no window front end";
+    const char* deadDisplay = noDisplay;
+#endif
     const Case cases[] = {
-        {"env -u DISPLAY -u WAYLAND_DISPLAY", {}, "no display to open a window on"},
-        {"env -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER DISPLAY=" + DeadDisplay(), {}, "no display answers"},
+        {"env -u DISPLAY -u WAYLAND_DISPLAY", {}, noDisplay},
+        {"env -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER DISPLAY=" + DeadDisplay(), {}, deadDisplay},
         {"", {"-headless"}, "-headless has nobody to play: add -autoplay or -script FILE"},
         {"", {"-headless", "-rate-answer", "positive", "-script", "s"}, "add -autoplay"},
     };
@@ -299,6 +306,11 @@ TEST(Player, HeadlessRunsEndByThemselves) {
         {{"-script", script.string()}, "Played 1 game;"},
     };
     for (const auto& c : cases) {
+#if !ZIMBLE_TEST_WINDOWED
+        if (c.args[0] == "-script") {
+            continue; // a script needs the front end to find what it taps
+        }
+#endif
         const auto data = dir.Path() / ("data" + std::to_string(&c - cases));
         auto args = c.args;
         args.insert(args.end(), {"-headless", "-remote-config", ShortGames(dir), "-data", data.string()});
@@ -308,14 +320,17 @@ TEST(Player, HeadlessRunsEndByThemselves) {
         EXPECT_NE(run.err.find("Product analytics event Soundboard_EndOfGame"), std::string::npos)
             << "a headless run shows its analytics";
     }
+#if ZIMBLE_TEST_WINDOWED
     // The script's taps reached the game.
     const auto summaries = E2e::Named(E2e::ReadEvents(dir.Path() / "data1" / "analytics" / "product.jsonl"),
                                       "Soundboard_EndOfGame");
     ASSERT_EQ(summaries.size(), 1u);
     EXPECT_EQ(summaries[0]["properties"].value("sound_boing_count", 0), 1);
     EXPECT_EQ(summaries[0]["properties"].value("sound_hum_loop_count", 0), 1);
+#endif
 }
 
+#if ZIMBLE_TEST_WINDOWED
 // The scripted player plays in a window too, where it can be watched, and the window closes after
 // the games; its analytics events stay off the terminal unless asked for.
 TEST(Player, AutoplayPlaysInTheWindowAndClosesItAfterTheGames) {
@@ -338,3 +353,4 @@ TEST(Player, AutoplayPlaysInTheWindowAndClosesItAfterTheGames) {
         E2e::Named(E2e::ReadEvents(data / "analytics" / "product.jsonl"), "Soundboard_EndOfGame");
     EXPECT_EQ(summaries.size(), 2u);
 }
+#endif
