@@ -1,5 +1,7 @@
 # Shared helpers so every folder declares its target the same way.
 
+include(GNUInstallDirs)
+
 set(ZIMBLE_SRC_ROOT ${PROJECT_SOURCE_DIR}/src)
 
 function(zimble_warnings target)
@@ -11,6 +13,12 @@ function(zimble_warnings target)
         endif()
     endif()
 endfunction()
+
+# Optimised builds check buffer sizes in the C library's string and memory calls, as Debian builds
+# do; not under the sanitizers, which check more, nor where the flags already choose a level.
+if(CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang" AND NOT CMAKE_CXX_FLAGS MATCHES "-fsanitize|_FORTIFY_SOURCE")
+    add_compile_definitions($<$<CONFIG:Release,RelWithDebInfo,MinSizeRel>:_FORTIFY_SOURCE=2>)
+endif()
 
 # The heavy third-party and standard headers, parsed once per build instead of once per file:
 # nearly every file reaches nlohmann/json through the engine's field codecs. Only headers from
@@ -48,7 +56,7 @@ function(zimble_library target)
     cmake_parse_arguments(ARG "NO_PCH" "" "DEPS;PRIVATE_DEPS" ${ARGN})
     file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
     # Installed, the headers keep their paths under include/zimble.
-    set(includes $<BUILD_INTERFACE:${ZIMBLE_SRC_ROOT}> $<INSTALL_INTERFACE:include/zimble>)
+    set(includes $<BUILD_INTERFACE:${ZIMBLE_SRC_ROOT}> $<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}/zimble>)
     if(sources)
         add_library(${target} ${sources})
         target_include_directories(${target} PUBLIC ${includes})

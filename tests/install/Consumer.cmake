@@ -6,8 +6,7 @@ make_temp_dir(TEMP)
 set(prefix ${TEMP}/prefix)
 run("installing the libraries" COMMAND ${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${prefix} --component dev)
 if(EXISTS ${prefix}/bin OR EXISTS ${prefix}/share/zimble)
-    file(REMOVE_RECURSE ${TEMP})
-    message(FATAL_ERROR "the libraries' component installed parts of the game")
+    fail("the libraries' component installed parts of the game")
 endif()
 
 run("configuring the examples" COMMAND ${CMAKE_COMMAND} -S ${SOURCE_DIR}/examples -B ${TEMP}/examples -G ${GENERATOR}

@@ -6,12 +6,17 @@ function(make_temp_dir out)
     set(${out} ${dir} PARENT_SCOPE)
 endfunction()
 
+# fail(<message>): removes the temporary folder, then fails the test.
+function(fail message)
+    file(REMOVE_RECURSE ${TEMP})
+    message(FATAL_ERROR "${message}")
+endfunction()
+
 # run(<what> COMMAND ...): runs it, fails the test with its output when it fails; the output is
 # left in RUN_OUTPUT.
 macro(run what)
     execute_process(${ARGN} RESULT_VARIABLE run_result OUTPUT_VARIABLE RUN_OUTPUT ERROR_VARIABLE run_error)
     if(NOT run_result EQUAL 0)
-        file(REMOVE_RECURSE ${TEMP})
-        message(FATAL_ERROR "${what} failed (${run_result}):\n${RUN_OUTPUT}\n${run_error}")
+        fail("${what} failed (${run_result}):\n${RUN_OUTPUT}\n${run_error}")
     endif()
 endmacro()
