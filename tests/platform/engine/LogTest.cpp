@@ -73,9 +73,10 @@ TEST(Log, AFileSinkWritesOneLinePerMessageAndOnlyToARegularFile) {
     ASSERT_EQ(::mkfifo((dir.Path() / "fifo.log").c_str(), 0600), 0);
     const std::pair<const char*, const char*> cases[] = {{"link.log", "is a symbolic link"},
                                                          {"fifo.log", "is not a regular file"}};
-    for (const auto& [name, why] : cases) {
+    for (const auto& [name, reason] : cases) {
         SCOPED_TRACE(name);
         const auto path = (dir.Path() / name).string();
+        const std::string why = reason;
         const int result = TestSupport::RunInChild([&] {
             FileLogSink sink(path);
             sink.Write(LogLevel::Info, "written");
