@@ -1,9 +1,15 @@
 #include "nativepopups/PrefsRateStateRepository.h"
 
+#include "platform/engine/Log.h"
 #include "platform/engine/Prefs.h"
 
 #include <algorithm>
 #include <limits>
+#include <locale>
+#include <sstream>
+#include <string>
+#include <type_traits>
+#include <variant>
 
 namespace Tavrin::Base::Framework::NativePopups::Infrastructure {
 
@@ -26,7 +32,31 @@ void PrefsRateStateRepository::IncreaseSessionCount() {
 }
 
 std::int32_t PrefsRateStateRepository::GetSessionCount() {
-    return PlayerPrefs::GetInt(Key_SessionCount, 0);
+    const auto stored = PlayerPrefs::Store()->Get(Key_SessionCount);
+    if (!stored) {
+        return 0;
+    }
+    if (const auto* count = std::get_if<int>(&*stored); count && *count >= 0) {
+        return *count;
+    }
+    // A negative count, a fraction, a number too large for an integer or a text: damaged, and read
+    // as absent like any value of the wrong kind. Counting a session writes a sound value over it.
+    const std::string shown = std::visit(
+        [](const auto& value) {
+            using T = std::decay_t<decltype(value)>;
+            if constexpr (std::is_same_v<T, std::string>) {
+                return "\"" + value + "\"";
+            } else {
+                std::ostringstream text;
+                text.imbue(std::locale::classic());
+                text << value;
+                return text.str();
+            }
+        },
+        *stored);
+    Platform::Runtime::Log::Warning(std::string("Rate state: the stored session count ") + shown +
+                                    " is damaged; sessions are counted again from 0");
+    return 0;
 }
 
 bool PrefsRateStateRepository::CouldRateNow() {

@@ -1,4 +1,5 @@
 #include "nativepopups/PrefsRateStateRepository.h"
+#include "platform/engine/Log.h"
 #include "platform/engine/Prefs.h"
 
 #include <gtest/gtest.h>
@@ -78,6 +79,31 @@ TEST_F(RateStateTest, StoredValuesOfTheWrongKindReadAsAbsent) {
     PrefsRateStateRepository repository;
     EXPECT_EQ(repository.GetSessionCount(), 1);
     EXPECT_TRUE(repository.CouldRateNow()) << "a float 1.0 is not the integer state Declined";
+}
+
+// A negative count used to be taken as it was, a fraction or a huge one to be reset without a word.
+TEST_F(RateStateTest, ADamagedSessionCountIsReadAsAbsentWithOneWarning) {
+    using Platform::Runtime::LogLevel;
+    using Platform::Runtime::PrefValue;
+    const std::pair<PrefValue, int> cases[] = {
+        {PrefValue{-1}, 1},
+        {PrefValue{std::numeric_limits<int>::min()}, 1},
+        {PrefValue{2.5f}, 1},
+        {PrefValue{1e10f}, 1},
+        {PrefValue{std::string("lots")}, 1},
+        {PrefValue{0}, 0},
+        {PrefValue{41}, 0},
+    };
+    for (const auto& [stored, warnings] : cases) {
+        SCOPED_TRACE(testing::PrintToString(stored));
+        Platform::Runtime::ScopedLogCapture log;
+        PlayerPrefs::DeleteAll();
+        store->Set("sc", stored);
+        PrefsRateStateRepository repository;
+        EXPECT_EQ(repository.GetSessionCount(), warnings ? 1 : std::get<int>(stored) + 1);
+        EXPECT_TRUE(repository.CouldRateNow());
+        EXPECT_EQ(log->Count(LogLevel::Warning, "stored session count"), warnings);
+    }
 }
 
 TEST_F(RateStateTest, CountsAndSnoozeEndsStopAtThe32BitLimitInsteadOfWrapping) {
