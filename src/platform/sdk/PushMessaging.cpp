@@ -3,6 +3,7 @@
 #include "platform/engine/Engine.h"
 #include "platform/engine/JsonDepth.h"
 #include "platform/engine/Log.h"
+#include "platform/engine/RegularFile.h"
 #include "platform/rx/Scheduler.h"
 
 #include <algorithm>
@@ -35,15 +36,11 @@ std::string NewToken() {
     return text;
 }
 
+// Only a regular file is read: a FIFO in the folder would block.
 bool ReadSmallFile(const std::filesystem::path& path, std::string& text) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        return false;
-    }
-    text.assign(MaxMessageBytes + 1, '\0');
-    in.read(text.data(), static_cast<std::streamsize>(text.size()));
-    text.resize(static_cast<std::size_t>(in.gcount()));
-    return !in.bad() && text.size() <= MaxMessageBytes;
+    auto read = Runtime::RegularFile::Read(path, MaxMessageBytes);
+    text = std::move(read.Text);
+    return read.Status == Runtime::RegularFile::ReadStatus::Read;
 }
 
 std::string Text(const nlohmann::json& object, const char* key) {

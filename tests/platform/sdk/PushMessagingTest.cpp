@@ -2,6 +2,7 @@
 
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
+#include "support/InChild.h"
 #include "support/SmallStack.h"
 #include "support/WaitFor.h"
 
@@ -11,6 +12,7 @@
 #include <gtest/gtest.h>
 #include <mutex>
 #include <random>
+#include <sys/stat.h>
 #include <thread>
 
 namespace {
@@ -48,6 +50,19 @@ TEST(PushMessagingTest, OneRegistrationTokenPerInstall) {
     const auto replaced = std::make_shared<PushMessaging>(PushOptions{a.path})->Token();
     EXPECT_EQ(replaced.size(), 32u);
     EXPECT_NE(replaced, first);
+}
+
+// A FIFO in place of the token file, or dropped as a message, used to block the start.
+TEST(PushMessagingTest, AFifoInTheFolderIsNotRead) {
+    DirGuard dir;
+    ASSERT_EQ(::mkfifo((dir.path / "registration-token").c_str(), 0600), 0);
+    ASSERT_EQ(::mkfifo((dir.path / "pipe.json").c_str(), 0600), 0);
+    const int result = TestSupport::RunInChild([&] {
+        auto messaging = std::make_shared<PushMessaging>(PushOptions{dir.path});
+        messaging->PollDropFolder();
+        return messaging->Token().size() == 32 ? 0 : 1;
+    });
+    EXPECT_EQ(result, 0) << "1: no token, 142: blocked";
 }
 
 TEST(PushMessagingTest, HandlersRunOnAWorkerThreadTokenOnceMessagesEach) {
