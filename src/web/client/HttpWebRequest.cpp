@@ -269,11 +269,14 @@ Rx::Observable<IHttpWebRequestPtr> HttpWebRequest::ProxyRequest(const IHttpWebRe
     if (_requestProxies->empty()) {
         return Rx::Return(request);
     }
-    Rx::Observable<IHttpWebRequestPtr> chain = Rx::Return(request);
-    for (const auto& proxy : *_requestProxies) {
-        chain =
-            chain.SelectMany([proxy](const IHttpWebRequestPtr& each) -> Rx::Observable<IHttpWebRequestPtr> {
-                return proxy->Proxy(each);
+    // The first proxy maps the one request directly: a flat-map over a single request is its
+    // result (called at subscription either way, since sends subscribe through Defer).
+    auto proxy = _requestProxies->begin();
+    Rx::Observable<IHttpWebRequestPtr> chain = (*proxy)->Proxy(request);
+    for (++proxy; proxy != _requestProxies->end(); ++proxy) {
+        chain = chain.SelectMany(
+            [each = *proxy](const IHttpWebRequestPtr& proxied) -> Rx::Observable<IHttpWebRequestPtr> {
+                return each->Proxy(proxied);
             });
     }
     return chain.DefaultIfEmpty(request);
