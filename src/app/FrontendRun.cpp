@@ -120,8 +120,14 @@ std::optional<int> RunWithFrontend(PlayerRuntime& runtime, const PlayerOptions& 
             if (!options.Script.empty()) {
                 shot.Script = Frontend::InputScript::Load(options.Script);
             }
+            // A picture of a start-up that failed is no picture of the game.
+            StartupWatch startup(runtime.Engine());
             runtime.Boot();
             Frontend::RenderScreenshot(runtime.Engine(), shot);
+            if (const auto failure = startup.Failure()) {
+                std::cout << "Start-up failed: " << *failure << "\n";
+                return 1;
+            }
             std::cout << "Wrote " << options.Screenshot << " (frame " << options.Frames << ")\n";
             return 0;
         }

@@ -203,7 +203,8 @@ TEST(Player, FindsItsAssetsNextToItsExecutableAndNowhereElse) {
 }
 
 #if ZIMBLE_TEST_WINDOWED
-// In a window a broken start-up must not leave an empty window open: same message, exit 1.
+// In a window a broken start-up must not leave an empty window open, nor a screenshot of it pass
+// for a picture of the game: same message, exit 1.
 TEST(Player, BrokenAssetsCloseTheWindowWithTheReason) {
     if (std::system("command -v xvfb-run >/dev/null 2>&1 && command -v Xvfb >/dev/null 2>&1") != 0) {
         GTEST_SKIP() << "no xvfb-run";
@@ -211,11 +212,17 @@ TEST(Player, BrokenAssetsCloseTheWindowWithTheReason) {
     E2e::TempDir dir;
     const auto assets = CopyAssets(dir);
     std::filesystem::remove(assets / "Resources" / "configReference.json");
-    const auto run = Player(dir, {"-data", (dir.Path() / "data").string()},
-                            "ZIMBLE_ASSETS_DIR='" + assets.string() + "' xvfb-run -a");
-    EXPECT_EQ(run.exitCode, 1) << run.out << run.err;
-    EXPECT_NE(run.out.find("Start-up failed: [ERROR] No `configReference` asset found!"), std::string::npos)
-        << run.out;
+    const std::string data = (dir.Path() / "data").string();
+    const std::string shot = (dir.Path() / "shot.png").string();
+    const std::vector<std::vector<std::string>> runs = {
+        {"-data", data}, {"-data", data, "-screenshot", shot, "-frames", "30"}};
+    for (const auto& args : runs) {
+        const auto run = Player(dir, args, "ZIMBLE_ASSETS_DIR='" + assets.string() + "' xvfb-run -a");
+        EXPECT_EQ(run.exitCode, 1) << args.size() << run.out << run.err;
+        EXPECT_NE(run.out.find("Start-up failed: [ERROR] No `configReference` asset found!"),
+                  std::string::npos)
+            << run.out;
+    }
 }
 #endif
 
