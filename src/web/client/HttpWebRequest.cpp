@@ -247,22 +247,33 @@ Rx::Observable<HttpWebResponsePtr> HttpWebRequest::SendJson(std::string json) {
     _body = std::move(json);
     std::shared_ptr<HttpWebRequest> copy = Copy();
     return Rx::Defer([copy]() -> Rx::Observable<HttpWebResponsePtr> {
+        if (copy->_requestProxies->empty()) {
+            // The copy is the one request to send: no flat-map over a one-request stream.
+            return SendProxied(copy, copy);
+        }
         return copy->ProxyRequest(copy).SelectMany(
-            [copy](const IHttpWebRequestPtr& proxied) -> Rx::Observable<HttpWebResponsePtr> {
-                copy->LogRequest(*proxied);
-                return copy->_requestService->Execute(proxied)
-                    .DoOnError([copy, proxied](const std::exception_ptr& error) {
-                        copy->LogRequestResponseError(*proxied, error);
-                    })
-                    .SelectMany([copy, proxied](const HttpWebResponsePtr& response) {
-                        return copy->ProxyResponse(proxied, response);
-                    })
-                    .Select([copy, proxied](const HttpWebResponsePtr& response) {
-                        copy->LogRequestResponse(*proxied, *response);
-                        return ValidateResponse(response);
-                    });
-            });
+            [copy](const IHttpWebRequestPtr& proxied) { return SendProxied(copy, proxied); });
     });
+}
+
+Rx::Observable<HttpWebResponsePtr> HttpWebRequest::SendProxied(const std::shared_ptr<HttpWebRequest>& copy,
+                                                               const IHttpWebRequestPtr& proxied) {
+    copy->LogRequest(*proxied);
+    auto sent = copy->_requestService->Execute(proxied).DoOnError(
+        [copy, proxied](const std::exception_ptr& error) { copy->LogRequestResponseError(*proxied, error); });
+    auto logAndValidate = [copy, proxied](const HttpWebResponsePtr& response) {
+        copy->LogRequestResponse(*proxied, *response);
+        return ValidateResponse(response);
+    };
+    if (!copy->_responseProxy) {
+        // Every response passes on as it came.
+        return sent.Select(logAndValidate);
+    }
+    return sent
+        .SelectMany([copy, proxied](const HttpWebResponsePtr& response) {
+            return copy->ProxyResponse(proxied, response);
+        })
+        .Select(logAndValidate);
 }
 
 Rx::Observable<IHttpWebRequestPtr> HttpWebRequest::ProxyRequest(const IHttpWebRequestPtr& request) const {

@@ -93,6 +93,9 @@ private:
     std::string ComposeUrl(bool withQuery) const;
     std::shared_ptr<HttpWebRequest> Copy() const { return With(); }
 
+    // One proxied request: request log, transport, error log, response proxy, response log, status check.
+    static Platform::Rx::Observable<HttpWebResponsePtr>
+    SendProxied(const std::shared_ptr<HttpWebRequest>& copy, const IHttpWebRequestPtr& proxied);
     Platform::Rx::Observable<IHttpWebRequestPtr> ProxyRequest(const IHttpWebRequestPtr& request) const;
     Platform::Rx::Observable<HttpWebResponsePtr>
     ProxyResponse(const IHttpWebRequestPtr& proxiedRequest, const HttpWebResponsePtr& httpWebResponse) const;
