@@ -1,5 +1,6 @@
 #include "FakeTransport.h"
 #include "platform/engine/web/WebRequest.h"
+#include "platform/engine/web/WebRequestDriver.h"
 #include "support/ReservedPort.h"
 #include "web/client/EngineWebRequestService.h"
 #include "web/client/Errors.h"
@@ -203,6 +204,20 @@ TEST_F(TransportTest, ASubscriptionCancelledBeforeTheTransferStartsSendsNothing)
     harness.Run([] { return false; }, 30);
     EXPECT_FALSE(emitted);
     EXPECT_EQ(hits.load(), 0);
+}
+
+TEST_F(TransportTest, SubscribedOnTheMainThreadTheTransferStartsWithoutWaitingForAFrame) {
+    // With an immediate async scheduler nothing is left to wait for: the engine request is made
+    // and handed over inside Subscribe, and the transfer is with the driver before any frame.
+    client->SetAsyncThreadScheduler(Rx::Scheduler::Immediate());
+    auto driver = Runtime::WebRequestDriver::ForCurrentEngine();
+    auto result = harness.Subscribe(client->Get(server.Url("/status/200"))->Send());
+    EXPECT_EQ(driver->ActiveTransfers(), 1u);
+    EXPECT_FALSE(result->Done()); // the result still comes through the main-thread scheduler
+    harness.Run([&] { return result->Done(); });
+    ASSERT_EQ(result->values.size(), 1u);
+    EXPECT_EQ(result->values[0]->StatusCode, 200);
+    EXPECT_FALSE(result->offMainThread);
 }
 
 TEST_F(TransportTest, TwoSubscriptionsSendTwice) {
