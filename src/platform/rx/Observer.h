@@ -57,8 +57,6 @@ private:
 template <class T>
 class Observer {
 public:
-    static constexpr bool ChecksDisposal = true; // every call asks the state first
-
     Observer(std::shared_ptr<IObserver<T>> target, SubscriptionStatePtr state) noexcept
         : target(std::move(target)), state(std::move(state)) {}
 

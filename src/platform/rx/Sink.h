@@ -28,19 +28,22 @@ concept CompletedHandler = std::invocable<F&> && !ErrorHandler<F>;
 template <class T, class N, class E, class C>
 class LambdaSink {
 public:
-    static constexpr bool ChecksDisposal = true; // every call asks the state first
-
     LambdaSink(SubscriptionStatePtr state, N onNext, E onError, C onCompleted)
         : state(std::move(state)), onNext(std::move(onNext)), onError(std::move(onError)),
           onCompleted(std::move(onCompleted)) {}
 
     void OnNext(const T& value) {
         if (!state->IsDisposed()) {
-            if constexpr (std::invocable<N&, const T&>) {
-                onNext(value);
-            } else if constexpr (!std::same_as<N, NoHandler>) {
-                onNext();
-            }
+            OnNextUnchecked(value);
+        }
+    }
+
+    // For a source that has just asked the state itself (a subject's delivery).
+    void OnNextUnchecked(const T& value) {
+        if constexpr (std::invocable<N&, const T&>) {
+            onNext(value);
+        } else if constexpr (!std::same_as<N, NoHandler>) {
+            onNext();
         }
     }
 

@@ -17,7 +17,7 @@ namespace Detail {
 template <class T>
 class SubjectNode : public IDisposable {
 public:
-    // Each call delivers only while the subscription is not disposed.
+    // The subject has asked "disposed?" just before; the terminal calls ask again.
     virtual void OnNext(const T& value) = 0;
     virtual void OnError(std::exception_ptr error) = 0;
     virtual void OnCompleted() = 0;
@@ -26,13 +26,6 @@ public:
 template <class T>
 class SubjectCore;
 
-// Observers that ask "disposed?" themselves before they deliver (the end of a chain), so the
-// node does not ask it a second time.
-template <class O>
-concept ChecksDisposal = requires {
-    requires O::ChecksDisposal;
-};
-
 template <class T, class O>
 class SubjectNodeOf final : public SubjectNode<T> {
 public:
@@ -40,9 +33,9 @@ public:
         : observer(std::move(observer)), core(std::move(core)) {}
 
     void OnNext(const T& value) override {
-        if constexpr (ChecksDisposal<O>) {
-            observer.OnNext(value);
-        } else if (!observer.IsDisposed()) {
+        if constexpr (requires { observer.OnNextUnchecked(value); }) {
+            observer.OnNextUnchecked(value);
+        } else {
             observer.OnNext(value);
         }
     }
@@ -74,7 +67,12 @@ template <class T>
 class SubjectCore {
 public:
     using Node = SubjectNode<T>;
-    using Entry = std::shared_ptr<Node>;
+    // The node and its subscription's flag side by side: a delivery asks "disposed?" without
+    // first loading the node.
+    struct Entry {
+        std::shared_ptr<Node> node;
+        const SubscriptionState* state = nullptr; // kept alive by the node's observer
+    };
 
     // A subscriber may drop the last handle of the subject that is delivering to it (its owner
     // was destroyed by the handler): the core then outlives that publication and is freed by it.
@@ -91,8 +89,10 @@ public:
 
     void OnNext(const T& value) {
         ReadGuard guard(*this);
-        for (const Entry* entry = current.load(); entry != nullptr && *entry; ++entry) {
-            (*entry)->OnNext(value);
+        for (const Entry* entry = current.load(); entry != nullptr && entry->state != nullptr; ++entry) {
+            if (!entry->state->IsDisposed()) {
+                entry->node->OnNext(value);
+            }
         }
     }
 
@@ -103,8 +103,8 @@ public:
 
     template <class O>
     void Subscribe(O observer, const std::shared_ptr<SubjectCore>& self) {
-        auto state = observer.State();
-        Entry node;
+        auto state = observer.State(); // may outlive the node: a concurrent end can free it
+        std::weak_ptr<Node> node;
         Garbage garbage;
         {
             std::unique_lock lock(mutex);
@@ -118,20 +118,22 @@ public:
                 }
                 return;
             }
-            node = std::make_shared<SubjectNodeOf<T, O>>(std::move(observer), self);
+            auto created = std::make_shared<SubjectNodeOf<T, O>>(std::move(observer), self);
+            node = created;
             auto next = std::make_unique<Entry[]>(size + 2);
             std::copy(owned.get(), owned.get() + size, next.get());
-            next[size] = node;
+            next[size] = Entry{std::move(created), state.get()};
             garbage = Replace(std::move(next), size + 1);
         }
-        state->AddWeak(node);
+        state->AddWeak(std::move(node)); // expired already when an end removed it meanwhile
     }
 
     void Remove(const Node* target) {
         Garbage garbage;
         std::lock_guard lock(mutex);
         auto* begin = owned.get();
-        auto* found = std::find_if(begin, begin + size, [&](const Entry& n) { return n.get() == target; });
+        auto* found =
+            std::find_if(begin, begin + size, [&](const Entry& n) { return n.node.get() == target; });
         if (found == begin + size) {
             return;
         }
@@ -224,12 +226,12 @@ private:
         // Every observer gets the terminal event even when one of them throws; the first
         // exception is passed on afterwards.
         std::exception_ptr thrown;
-        for (const auto& node : taken) {
+        for (const auto& entry : taken) {
             try {
                 if (failure) {
-                    node->OnError(failure);
+                    entry.node->OnError(failure);
                 } else {
-                    node->OnCompleted();
+                    entry.node->OnCompleted();
                 }
             } catch (...) {
                 if (!thrown) {
