@@ -1,6 +1,7 @@
 #include "app/PlayerOptions.h"
 
 #include "bootstrap/Arguments.h"
+#include "platform/engine/CharConv.h"
 
 #include <algorithm>
 #include <charconv>
@@ -73,7 +74,7 @@ double ParseDecimal(const std::string& name, const std::string& text, double min
                     const char* range) {
     // from_chars reads the same text on every locale; "nan" and "inf" fail the range test.
     double value = 0.0;
-    const auto [ptr, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    const auto [ptr, error] = Platform::Runtime::FromChars(text.data(), text.data() + text.size(), value);
     if (text.empty() || error != std::errc() || ptr != text.data() + text.size() ||
         !(value >= min && value <= max)) {
         throw UsageError("-" + name + " needs a number from " + range + ", not '" + text + "'");

@@ -1,6 +1,7 @@
 #include "soundboard/GameLength.h"
 
 #include "bootstrap/DecimalText.h"
+#include "platform/engine/CharConv.h"
 #include "soundboard/GameServices.h"
 
 #include <charconv>
@@ -70,7 +71,8 @@ std::optional<float> ParseGameLength(std::string_view untrimmed) {
         return std::nullopt;
     }
     double value = 0.0;
-    const auto [ptr, error] = std::from_chars(number.data(), number.data() + number.size(), value);
+    const auto [ptr, error] =
+        Platform::Runtime::FromChars(number.data(), number.data() + number.size(), value);
     if (error != std::errc() || ptr != number.data() + number.size()) {
         return std::nullopt;
     }

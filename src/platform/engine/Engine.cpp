@@ -7,6 +7,7 @@
 #include "platform/engine/MainThreadScheduler.h"
 #include "platform/engine/Scene.h"
 #include "platform/engine/Transform.h"
+#include "platform/rx/QueueScheduler.h"
 
 #include <algorithm>
 #include <atomic>
@@ -326,6 +327,11 @@ void Engine::Step(double deltaSeconds) {
     // 1. Clock.
     clock.Advance(deltaSeconds);
     const long long frame = clock.FrameCount();
+
+#if defined(ZIMBLE_NO_THREADS)
+    // Without threads the pool's work is main-loop work: it runs here, before the posted work.
+    Rx::QueueScheduler::Shared()->RunDue();
+#endif
 
     // 2. Main-thread work and native messages posted before this step.
     if (impl->hasPosted.load(std::memory_order_acquire)) {

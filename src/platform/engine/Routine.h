@@ -1,9 +1,9 @@
 #pragma once
 
 #include "platform/engine/AsyncOperation.h"
+#include "platform/engine/Coroutine.h"
 
 #include <concepts>
-#include <coroutine>
 #include <exception>
 #include <functional>
 #include <memory>
@@ -86,22 +86,43 @@ struct Routine::promise_type {
     Handle Parent;
     Handle Child;
     std::exception_ptr Exception;
+#if !ZIMBLE_SYMMETRIC_TRANSFER
+    bool StartedInline = false;
+#endif
 
-    Routine get_return_object() { return Routine(Handle::from_promise(*this)); }
-    std::suspend_always initial_suspend() noexcept { return {}; }
+    Routine get_return_object() {
+        return Routine(Handle::from_promise(*this));
+    }
+    std::suspend_always initial_suspend() noexcept {
+        return {};
+    }
     struct FinalAwaiter {
         bool await_ready() noexcept { return false; }
+#if ZIMBLE_SYMMETRIC_TRANSFER
         std::coroutine_handle<> await_suspend(Handle h) noexcept {
             if (auto parent = h.promise().Parent) {
                 return parent;
             }
             return std::noop_coroutine();
         }
+#else
+        // A nested routine that ends inside its parent's await (StartedInline) hands back by the
+        // parent not suspending; one that ends in a later frame resumes its parent from here.
+        void await_suspend(Handle h) noexcept {
+            if (auto parent = h.promise().Parent; parent && !h.promise().StartedInline) {
+                parent.resume();
+            }
+        }
+#endif
         void await_resume() noexcept {}
     };
-    FinalAwaiter final_suspend() noexcept { return {}; }
+    FinalAwaiter final_suspend() noexcept {
+        return {};
+    }
     void return_void() {}
-    void unhandled_exception() { Exception = std::current_exception(); }
+    void unhandled_exception() {
+        Exception = std::current_exception();
+    }
 
     struct SuspendAlways {
         bool await_ready() noexcept { return false; }
@@ -150,11 +171,22 @@ struct Routine::promise_type {
     struct NestedAwaiter {
         Routine Nested;
         bool await_ready() noexcept { return !Nested.handle || Nested.handle.done(); }
+#if ZIMBLE_SYMMETRIC_TRANSFER
         std::coroutine_handle<> await_suspend(Handle caller) noexcept {
             Nested.handle.promise().Parent = caller;
             caller.promise().Child = Nested.handle;
             return Nested.handle;
         }
+#else
+        bool await_suspend(Handle caller) noexcept {
+            Nested.handle.promise().Parent = caller;
+            caller.promise().Child = Nested.handle;
+            Nested.handle.promise().StartedInline = true;
+            Nested.handle.resume();
+            Nested.handle.promise().StartedInline = false;
+            return !Nested.handle.done();
+        }
+#endif
         void await_resume() {
             if (Nested.handle) {
                 auto& p = Nested.handle.promise();
@@ -167,7 +199,9 @@ struct Routine::promise_type {
             }
         }
     };
-    NestedAwaiter await_transform(Routine&& nested) { return NestedAwaiter{std::move(nested)}; }
+    NestedAwaiter await_transform(Routine&& nested) {
+        return NestedAwaiter{std::move(nested)};
+    }
 };
 
 // Identifies a running routine for Component::StopRoutine / Engine::StopRoutine.

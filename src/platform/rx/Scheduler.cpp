@@ -1,6 +1,7 @@
 #include "platform/rx/Scheduler.h"
 
 #include "platform/rx/NeverDestroyed.h"
+#include "platform/rx/QueueScheduler.h"
 #include "platform/rx/ThreadPoolScheduler.h"
 
 #include <algorithm>
@@ -51,11 +52,15 @@ std::shared_ptr<IScheduler> Scheduler::Immediate() {
 }
 
 std::shared_ptr<IScheduler> Scheduler::ThreadPool() {
+#if defined(ZIMBLE_NO_THREADS)
+    return QueueScheduler::Shared();
+#else
     // Never destroyed: work still running at exit may hold the last handle, and joining the
     // workers from exit handlers could wait on them forever. The process ends the threads.
     static NeverDestroyed<std::shared_ptr<IScheduler>> scheduler(
         std::make_shared<ThreadPoolScheduler>(std::max<std::size_t>(2, std::thread::hardware_concurrency())));
     return *scheduler;
+#endif
 }
 
 void Scheduler::SetMainThread(std::shared_ptr<IScheduler> scheduler) {

@@ -2,19 +2,14 @@
 
 #include "platform/engine/Log.h"
 #include "platform/sdk/InstanceSlot.h"
-
-#include <openssl/evp.h>
+#include "platform/sdk/Sha256.h"
 
 namespace Platform::Sdk {
 
 namespace {
 
 std::string Fingerprint(std::string_view key) {
-    unsigned char digest[EVP_MAX_MD_SIZE];
-    unsigned int length = 0;
-    if (EVP_Digest(key.data(), key.size(), digest, &length, EVP_sha256(), nullptr) != 1 || length < 4) {
-        return "sha256:unavailable";
-    }
+    const auto digest = Sha256(key);
     static const char hex[] = "0123456789abcdef";
     std::string out = "sha256:";
     for (int i = 0; i < 4; ++i) {

@@ -1,5 +1,7 @@
 #include "platform/sdk/Properties.h"
 
+#include "platform/engine/CharConv.h"
+
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -16,7 +18,7 @@ void AppendShortest(std::string& out, Number value) {
         out += value > 0 ? "Infinity" : "-Infinity";
     } else {
         char buffer[64];
-        const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+        const auto result = Runtime::ToCharsShortest(buffer, buffer + sizeof buffer, value);
         out.append(buffer, static_cast<std::size_t>(result.ptr - buffer));
     }
 }

@@ -1,6 +1,7 @@
 #include "platform/engine/interop/NativeUiThread.h"
 
 #include "platform/engine/Log.h"
+#include "platform/rx/Scheduler.h"
 
 #include <condition_variable>
 #include <deque>
@@ -8,6 +9,86 @@
 #include <mutex>
 
 namespace Platform::Runtime {
+
+#if defined(ZIMBLE_NO_THREADS)
+
+// Without threads the "UI thread" is main-loop work: each posted task runs from the pool's queue
+// (a later frame, never inside Post), one at a time and in posting order.
+struct NativeUiThread::State {
+    std::string name;
+    std::deque<std::function<void()>> tasks;
+    bool running = false;
+    bool stopping = false;
+    std::size_t tasksRun = 0;
+};
+
+// Runs the oldest task.
+void NativeUiThread::Run(State& s) {
+    if (s.tasks.empty()) {
+        return;
+    }
+    auto task = std::move(s.tasks.front());
+    s.tasks.pop_front();
+    s.running = true;
+    try {
+        task();
+    } catch (const std::exception& e) {
+        Log::Error(s.name + ": a task failed: " + e.what());
+    } catch (...) {
+        Log::Error(s.name + ": a task failed");
+    }
+    task = nullptr;
+    s.running = false;
+    ++s.tasksRun;
+}
+
+NativeUiThread::NativeUiThread(std::string name) : state(std::make_shared<State>()) {
+    state->name = std::move(name);
+}
+
+NativeUiThread::~NativeUiThread() {
+    state->stopping = true;
+    if (!state->running) {
+        WaitIdle();
+    }
+}
+
+bool NativeUiThread::Post(std::function<void()> task) {
+    if (!task || state->stopping) {
+        return false;
+    }
+    state->tasks.push_back(std::move(task));
+    Rx::Scheduler::ThreadPool()->Schedule([weak = std::weak_ptr<State>(state)] {
+        if (auto s = weak.lock()) {
+            Run(*s);
+        }
+    });
+    return true;
+}
+
+bool NativeUiThread::WaitIdle() {
+    if (state->running) {
+        return false;
+    }
+    while (!state->tasks.empty()) {
+        Run(*state);
+    }
+    return true;
+}
+
+bool NativeUiThread::IsIdle() const {
+    return state->tasks.empty() && !state->running;
+}
+
+bool NativeUiThread::IsCurrentThread() const {
+    return state->running;
+}
+
+std::size_t NativeUiThread::TasksRun() const {
+    return state->tasksRun;
+}
+
+#else
 
 struct NativeUiThread::State {
     std::string name;
@@ -105,5 +186,7 @@ void NativeUiThread::Run(State& s) {
     }
     s.idle.notify_all();
 }
+
+#endif
 
 } // namespace Platform::Runtime

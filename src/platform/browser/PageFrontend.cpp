@@ -1,0 +1,194 @@
+#include "platform/browser/PageFrontend.h"
+
+#include "platform/browser/WebAudioOutput.h"
+#include "platform/browser/WebGlSurface.h"
+#include "platform/draw/OverlayLayer.h"
+#include "platform/draw/Painter.h"
+#include "platform/draw/PointerRouter.h"
+#include "platform/draw/SceneRenderer.h"
+#include "platform/engine/Engine.h"
+#include "platform/engine/Log.h"
+#include "platform/engine/audio/AudioSystem.h"
+#include "platform/engine/ui/Graphic.h"
+#include "platform/engine/ui/RectTransform.h"
+
+#include <algorithm>
+#include <emscripten.h>
+#include <emscripten/html5.h>
+#include <memory>
+#include <string>
+
+// clang-format off
+// Fits the canvas' backing store to its CSS size times the device pixel ratio; true when it changed.
+EM_JS(int, zimble_page_fit, (), { return Module.zimblePage.fit() ? 1 : 0; });
+// Where the canvas sits in the page, for turning client coordinates into canvas pixels.
+EM_JS(void, zimble_page_to_canvas, (float clientX, float clientY, float* x, float* y), {
+    const point = Module.zimblePage.toCanvas(clientX, clientY);
+    HEAPF32[x >> 2] = point[0];
+    HEAPF32[y >> 2] = point[1];
+});
+EM_JS(void, zimble_page_frame, (double frame), { Module.zimblePage.frame(frame); });
+EM_JS(void, zimble_page_found, (float x, float y, float width, float height), {
+    Module.zimblePage.found = Module.zimblePage.toClient(x, y, width, height);
+});
+// clang-format on
+
+namespace Platform::Browser {
+
+using Runtime::Vector2;
+
+namespace {
+
+constexpr int MousePointer = -1;
+constexpr double LongestFrame = 0.25; // a tab coming back must not jump the game clock
+
+class Page {
+public:
+    Page(Runtime::Engine& engine, PageOptions options)
+        : engine(engine), options(std::move(options)), painter(surface), router(engine, overlays) {
+        Runtime::AudioSystem::SetOutput(std::make_shared<WebAudioOutput>());
+        zimble_page_fit();
+    }
+
+    void Frame() {
+        zimble_page_fit();
+        const double now = emscripten_get_now() / 1000.0;
+        const double delta = last < 0 ? 1.0 / 60.0 : std::clamp(now - last, 0.0, LongestFrame);
+        last = now;
+        ++frame;
+        engine.Step(delta);
+        if (options.AfterFrame) {
+            options.AfterFrame(frame);
+        }
+        scene.Draw(painter, engine);
+        overlays.Draw(painter, Draw::CollectOverlays(options.Overlays));
+        painter.EndFrame();
+        zimble_page_frame(static_cast<double>(frame));
+    }
+
+    // Where the named object was drawn last, in output pixels (scripts and tests aim with it).
+    bool Locate(const std::string& name) const {
+        auto object = engine.FindObject(name);
+        auto graphic = object ? object->GetComponent<Runtime::Graphic>() : Runtime::Ref<Runtime::Graphic>{};
+        if (!graphic || !graphic->GetRectTransform()) {
+            return false;
+        }
+        const Draw::Quad quad = Draw::GraphicQuad(*graphic);
+        const Vector2 center = painter.View().ToOutput(quad.Center);
+        zimble_page_found(center.x, center.y, quad.Size.x * painter.View().Scale,
+                          quad.Size.y * painter.View().Scale);
+        return true;
+    }
+
+    Vector2 ToCanvas(long clientX, long clientY) const {
+        float x = 0;
+        float y = 0;
+        zimble_page_to_canvas(static_cast<float>(clientX), static_cast<float>(clientY), &x, &y);
+        return painter.View().ToCanvas({x, y});
+    }
+
+    void Listen() {
+        const char* canvas = "#canvas";
+        emscripten_set_touchstart_callback(canvas, this, false, &Page::OnTouch);
+        emscripten_set_touchmove_callback(canvas, this, false, &Page::OnTouch);
+        emscripten_set_touchend_callback(canvas, this, false, &Page::OnTouch);
+        emscripten_set_touchcancel_callback(canvas, this, false, &Page::OnTouch);
+        emscripten_set_mousedown_callback(canvas, this, false, &Page::OnMouse);
+        // Moves and the release count wherever the mouse is, like a held finger.
+        emscripten_set_mousemove_callback(EMSCRIPTEN_EVENT_TARGET_DOCUMENT, this, false, &Page::OnMouse);
+        emscripten_set_mouseup_callback(EMSCRIPTEN_EVENT_TARGET_DOCUMENT, this, false, &Page::OnMouse);
+        emscripten_set_visibilitychange_callback(this, false, &Page::OnVisibility);
+        emscripten_set_blur_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, false, &Page::OnFocus);
+        emscripten_set_focus_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, false, &Page::OnFocus);
+    }
+
+private:
+    static EM_BOOL OnTouch(int type, const EmscriptenTouchEvent* event, void* self) {
+        auto& page = *static_cast<Page*>(self);
+        for (int i = 0; i < event->numTouches; ++i) {
+            const EmscriptenTouchPoint& touch = event->touches[i];
+            if (!touch.isChanged) {
+                continue;
+            }
+            const int id = static_cast<int>(touch.identifier & 0x3FFFFFFF);
+            const Vector2 at = page.ToCanvas(touch.clientX, touch.clientY);
+            switch (type) {
+            case EMSCRIPTEN_EVENT_TOUCHSTART:
+                page.router.Down(id, at);
+                break;
+            case EMSCRIPTEN_EVENT_TOUCHMOVE:
+                page.router.Move(id, at);
+                break;
+            default:
+                page.router.Up(id, at);
+                break;
+            }
+        }
+        // Taken: no scrolling, no zoom, no emulated mouse events.
+        return EM_TRUE;
+    }
+
+    static EM_BOOL OnMouse(int type, const EmscriptenMouseEvent* event, void* self) {
+        auto& page = *static_cast<Page*>(self);
+        const Vector2 at = page.ToCanvas(event->clientX, event->clientY);
+        switch (type) {
+        case EMSCRIPTEN_EVENT_MOUSEDOWN:
+            if (event->button == 0) {
+                page.router.Down(MousePointer, at);
+                return EM_TRUE;
+            }
+            return EM_FALSE;
+        case EMSCRIPTEN_EVENT_MOUSEMOVE:
+            page.router.Move(MousePointer, at);
+            return EM_FALSE;
+        case EMSCRIPTEN_EVENT_MOUSEUP:
+            if (event->button == 0 && page.router.IsDown(MousePointer)) {
+                page.router.Up(MousePointer, at);
+                return EM_TRUE;
+            }
+            return EM_FALSE;
+        default:
+            return EM_FALSE;
+        }
+    }
+
+    static EM_BOOL OnVisibility(int, const EmscriptenVisibilityChangeEvent* event, void* self) {
+        static_cast<Page*>(self)->router.SetPaused(event->hidden != 0);
+        return EM_FALSE;
+    }
+
+    static EM_BOOL OnFocus(int type, const EmscriptenFocusEvent*, void* self) {
+        static_cast<Page*>(self)->router.SetFocus(type == EMSCRIPTEN_EVENT_FOCUS);
+        return EM_FALSE;
+    }
+
+    Runtime::Engine& engine;
+    PageOptions options;
+    WebGlSurface surface;
+    Draw::Painter painter;
+    Draw::SceneRenderer scene;
+    Draw::OverlayLayer overlays;
+    Draw::PointerRouter router;
+    std::uint64_t frame = 0;
+    double last = -1;
+};
+
+Page* current = nullptr;
+
+} // namespace
+
+void RunInPage(Runtime::Engine& engine, PageOptions options) {
+    // Lives as long as the page: the browser calls back into it until the tab closes.
+    auto* page = new Page(engine, std::move(options));
+    current = page;
+    page->Listen();
+    emscripten_set_main_loop_arg([](void* self) { static_cast<Page*>(self)->Frame(); }, page, 0, false);
+}
+
+} // namespace Platform::Browser
+
+// For the page's tests and tools: answers 1 and leaves the object's drawn centre and size, in
+// client (CSS) pixels, in Module.zimblePage.found; 0 when nothing of that name is on screen.
+extern "C" EMSCRIPTEN_KEEPALIVE int zimble_locate(const char* name) {
+    return Platform::Browser::current != nullptr && Platform::Browser::current->Locate(name) ? 1 : 0;
+}

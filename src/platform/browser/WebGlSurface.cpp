@@ -1,0 +1,100 @@
+#include "platform/browser/WebGlSurface.h"
+
+#include <emscripten.h>
+#include <stdexcept>
+#include <vector>
+
+// The JavaScript half lives in js/surface.js (Module.zimbleSurface).
+// clang-format off
+EM_JS(int, zimble_surface_open, (), { return Module.zimbleSurface.open() ? 1 : 0; });
+EM_JS(void, zimble_surface_size, (int* width, int* height), {
+    const size = Module.zimbleSurface.size();
+    HEAP32[width >> 2] = size[0];
+    HEAP32[height >> 2] = size[1];
+});
+EM_JS(void, zimble_surface_clear, (int r, int g, int b), { Module.zimbleSurface.clear(r, g, b); });
+EM_JS(int, zimble_surface_texture, (int width, int height, const void* rgba), {
+    return Module.zimbleSurface.texture(width, height, HEAPU8.subarray(rgba, rgba + width * height * 4));
+});
+EM_JS(void, zimble_surface_free, (int texture), { Module.zimbleSurface.free(texture); });
+EM_JS(void, zimble_surface_triangles, (int texture, const void* vertices, int vertexCount, const int* indices,
+                                       int indexCount), {
+    Module.zimbleSurface.triangles(texture, HEAPU8.subarray(vertices, vertices + vertexCount * 20),
+                                   HEAP32.subarray(indices >> 2, (indices >> 2) + indexCount));
+});
+EM_JS(int, zimble_surface_text, (const char* text, int length, int pixelSize, int bold, int italic, int wrapWidth,
+                                 int align, int* width, int* height), {
+    const drawn = Module.zimbleSurface.text(UTF8ToString(text, length), pixelSize, bold, italic, wrapWidth, align);
+    HEAP32[width >> 2] = drawn.width;
+    HEAP32[height >> 2] = drawn.height;
+    return drawn.texture;
+});
+EM_JS(void, zimble_surface_measure, (const char* text, int length, int pixelSize, int bold, int italic, int* width,
+                                     int* height), {
+    const size = Module.zimbleSurface.measure(UTF8ToString(text, length), pixelSize, bold, italic);
+    HEAP32[width >> 2] = size[0];
+    HEAP32[height >> 2] = size[1];
+});
+// clang-format on
+
+namespace Platform::Browser {
+
+static_assert(sizeof(Draw::Vertex) == 20, "js/surface.js reads vertices as 20-byte records");
+
+WebGlSurface::WebGlSurface() {
+    if (zimble_surface_open() == 0) {
+        throw std::runtime_error("this browser gives the page no WebGL");
+    }
+}
+
+Draw::TextureSize WebGlSurface::OutputSize() const {
+    Draw::TextureSize size;
+    zimble_surface_size(&size.Width, &size.Height);
+    return size;
+}
+
+void WebGlSurface::Clear(Draw::Rgba8 color) {
+    zimble_surface_clear(color.R, color.G, color.B);
+}
+
+Draw::TextureId WebGlSurface::MakeTexture(int width, int height, std::span<const std::uint32_t> argb) {
+    // WebGL takes bytes in R, G, B, A order.
+    std::vector<std::uint8_t> rgba(argb.size() * 4);
+    for (std::size_t i = 0; i < argb.size(); ++i) {
+        rgba[i * 4] = static_cast<std::uint8_t>(argb[i] >> 16);
+        rgba[i * 4 + 1] = static_cast<std::uint8_t>(argb[i] >> 8);
+        rgba[i * 4 + 2] = static_cast<std::uint8_t>(argb[i]);
+        rgba[i * 4 + 3] = static_cast<std::uint8_t>(argb[i] >> 24);
+    }
+    return static_cast<Draw::TextureId>(zimble_surface_texture(width, height, rgba.data()));
+}
+
+void WebGlSurface::FreeTexture(Draw::TextureId texture) {
+    if (texture != 0) {
+        zimble_surface_free(static_cast<int>(texture));
+    }
+}
+
+void WebGlSurface::Triangles(Draw::TextureId texture, std::span<const Draw::Vertex> vertices,
+                             std::span<const int> indices) {
+    zimble_surface_triangles(static_cast<int>(texture), vertices.data(), static_cast<int>(vertices.size()),
+                             indices.data(), static_cast<int>(indices.size()));
+}
+
+Draw::TextImage WebGlSurface::MakeText(std::string_view text, int pixelSize, bool bold, bool italic,
+                                       int wrapWidth, Draw::TextAlign align) {
+    Draw::TextImage image;
+    image.Texture = static_cast<Draw::TextureId>(
+        zimble_surface_text(text.data(), static_cast<int>(text.size()), pixelSize, bold, italic, wrapWidth,
+                            static_cast<int>(align), &image.Width, &image.Height));
+    return image;
+}
+
+Draw::TextureSize WebGlSurface::MeasureText(std::string_view text, int pixelSize, bool bold, bool italic) {
+    Draw::TextureSize size;
+    zimble_surface_measure(text.data(), static_cast<int>(text.size()), pixelSize, bold, italic, &size.Width,
+                           &size.Height);
+    return size;
+}
+
+} // namespace Platform::Browser

@@ -1,0 +1,134 @@
+// The page around the game: the canvas, the fonts, the data folder kept in IndexedDB, start-up.
+// Runs before the program (--pre-js); index.html only holds the canvas and loads zimble.js.
+Module.canvas = document.getElementById('canvas');
+Module.print = function (text) {
+  console.log(text);
+};
+Module.printErr = function (text) {
+  // The game's log goes to stderr; its warnings and errors say so themselves.
+  if (/\b(error|fatal)\b/i.test(text)) {
+    console.error(text);
+  } else {
+    console.log(text);
+  }
+};
+
+Module.zimblePage = (function () {
+  const dataDir = '/data';
+  let syncing = null;
+  let again = false;
+  let onStarted = [];
+  let isStarted = false;
+
+  // Writes the data folder to IndexedDB; resolves once it is there. Overlapping calls are folded.
+  function save() {
+    if (syncing) {
+      again = true;
+      return syncing;
+    }
+    syncing = new Promise(function (resolve) {
+      FS.syncfs(false, function (error) {
+        if (error) {
+          console.warn('Cannot save the game data: ' + error);
+        }
+        resolve();
+      });
+    }).then(function () {
+      syncing = null;
+      if (again) {
+        again = false;
+        return save();
+      }
+    });
+    return syncing;
+  }
+
+  function started() {
+    isStarted = true;
+    const waiting = onStarted;
+    onStarted = [];
+    waiting.forEach(function (resolve) {
+      resolve();
+    });
+    document.body.classList.add('playing');
+  }
+
+  return {
+    dataDir: dataDir,
+    save: save,
+    // Resolves after the first frame is drawn.
+    whenStarted: function () {
+      return isStarted ? Promise.resolve() : new Promise(function (resolve) {
+        onStarted.push(resolve);
+      });
+    },
+    // Frames run so far (the frame loop reports each one).
+    frames: 0,
+    frame: function (number) {
+      Module.zimblePage.frames = number;
+      if (!isStarted) {
+        started();
+      }
+    },
+    found: null,
+    toClient: function (x, y, width, height) {
+      const canvas = Module.canvas;
+      const box = canvas.getBoundingClientRect();
+      const sx = box.width / Math.max(canvas.width, 1);
+      const sy = box.height / Math.max(canvas.height, 1);
+      return { x: box.left + x * sx, y: box.top + y * sy, width: width * sx, height: height * sy };
+    },
+    fit: function () {
+      const canvas = Module.canvas;
+      const ratio = window.devicePixelRatio || 1;
+      const width = Math.max(1, Math.round(canvas.clientWidth * ratio));
+      const height = Math.max(1, Math.round(canvas.clientHeight * ratio));
+      if (canvas.width === width && canvas.height === height) {
+        return false;
+      }
+      canvas.width = width;
+      canvas.height = height;
+      return true;
+    },
+    toCanvas: function (clientX, clientY) {
+      const canvas = Module.canvas;
+      const box = canvas.getBoundingClientRect();
+      return [(clientX - box.left) * (canvas.width / Math.max(box.width, 1)),
+              (clientY - box.top) * (canvas.height / Math.max(box.height, 1))];
+    },
+  };
+})();
+
+Module.preRun = Module.preRun || [];
+Module.preRun.push(function () {
+  // The data folder comes back from IndexedDB, and the faces are loaded, before main() runs.
+  FS.mkdir(Module.zimblePage.dataDir);
+  FS.mount(IDBFS, {}, Module.zimblePage.dataDir);
+  addRunDependency('zimble-data');
+  FS.syncfs(true, function (error) {
+    if (error) {
+      console.warn('Cannot read the saved game data: ' + error);
+    }
+    removeRunDependency('zimble-data');
+  });
+  addRunDependency('zimble-fonts');
+  const faces = [new FontFace('DejaVu Sans', 'url(fonts/DejaVuSans.ttf)'),
+                 new FontFace('DejaVu Sans', 'url(fonts/DejaVuSans-Bold.ttf)', { weight: 'bold' })];
+  Promise.all(faces.map(function (face) {
+    return face.load().then(function (loaded) {
+      document.fonts.add(loaded);
+    });
+  })).catch(function (error) {
+    console.warn('Cannot load the fonts: ' + error);
+  }).then(function () {
+    removeRunDependency('zimble-fonts');
+  });
+  // Saved every few seconds and whenever the page goes to the background or away.
+  setInterval(Module.zimblePage.save, 2000);
+  document.addEventListener('visibilitychange', function () {
+    if (document.visibilityState === 'hidden') {
+      Module.zimblePage.save();
+    }
+  });
+  window.addEventListener('pagehide', Module.zimblePage.save);
+});
