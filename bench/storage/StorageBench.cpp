@@ -3,11 +3,14 @@
 //   against a plain, unsynchronised write of a file of the same size;
 // - an analytics event appended as a JSON line against one write(2) of the same finished line
 //   on an O_APPEND descriptor, which is what keeps a line whole through a SIGKILL;
-// - formatting one event line (no I/O) against snprintf and string appends building the same line.
+// - formatting one event line (no I/O) against snprintf and string appends building the same line;
+// - opening an analytics file of 10,000 events, which reads it through once for torn lines, against
+//   reading the same file through once.
 
 #include "platform/engine/Log.h"
 #include "platform/engine/Prefs.h"
 #include "platform/sdk/AnalyticsOptions.h"
+#include "platform/sdk/JsonLines.h"
 #include "platform/sdk/ProductAnalytics.h"
 #include "support/TempDir.h"
 
@@ -15,6 +18,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <fcntl.h>
 #include <fstream>
@@ -175,6 +179,48 @@ void BM_AnalyticsLine_Baseline(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_AnalyticsLine_Baseline);
+
+constexpr int ReopenedEvents = 10000;
+
+std::filesystem::path WriteEvents(const std::filesystem::path& dir) {
+    const auto file = dir / "events.jsonl";
+    std::ofstream out(file, std::ios::binary);
+    const auto now = std::chrono::system_clock::now();
+    for (int i = 0; i < ReopenedEvents; ++i) {
+        out << PlainLine(now, GameClock + i, "0123456789abcdef") << '\n';
+    }
+    return file;
+}
+
+void BM_AnalyticsReopen(benchmark::State& state) {
+    TempDir dir("zimble-bench");
+    const auto file = WriteEvents(dir.Path());
+    for (auto _ : state) {
+        Sdk::JsonLinesFile lines(file);
+        benchmark::DoNotOptimize(lines.RepairedBytes());
+    }
+}
+BENCHMARK(BM_AnalyticsReopen);
+
+void BM_AnalyticsReopen_Baseline(benchmark::State& state) {
+    TempDir dir("zimble-bench");
+    const auto file = WriteEvents(dir.Path());
+    std::string chunk(64 * 1024, '\0');
+    for (auto _ : state) {
+        const int descriptor = ::open(file.c_str(), O_RDWR | O_APPEND | O_CLOEXEC);
+        std::size_t lines = 0;
+        for (ssize_t got; (got = ::read(descriptor, chunk.data(), chunk.size())) > 0;) {
+            for (const char* at = chunk.data();
+                 (at = static_cast<const char*>(std::memchr(at, '\n', chunk.data() + got - at))) != nullptr;
+                 ++at) {
+                ++lines;
+            }
+        }
+        ::close(descriptor);
+        benchmark::DoNotOptimize(lines);
+    }
+}
+BENCHMARK(BM_AnalyticsReopen_Baseline);
 
 } // namespace
 
