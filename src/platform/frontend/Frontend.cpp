@@ -114,6 +114,56 @@ RgbaImage ReadBack(SDL_Renderer* renderer) {
     return image;
 }
 
+// A GPU renderer's back buffer is undefined after each present, so a frame cannot be drawn only
+// where it changed there. It is kept in a texture instead: drawn where it changed, copied whole.
+class KeptFrame {
+public:
+    KeptFrame(SDL_Renderer* renderer, bool wanted) : renderer(renderer), wanted(wanted) {}
+    KeptFrame(const KeptFrame&) = delete;
+    KeptFrame& operator=(const KeptFrame&) = delete;
+    ~KeptFrame() {
+        if (texture != nullptr) {
+            SDL_DestroyTexture(texture);
+        }
+    }
+
+    bool Enabled() const { return wanted; }
+    // Draws into the texture from here on; false when it was (re)made and holds nothing yet.
+    bool Begin(int width, int height) {
+        bool kept = true;
+        if (texture == nullptr || width != textureW || height != textureH) {
+            if (texture != nullptr) {
+                SDL_DestroyTexture(texture);
+            }
+            texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, width,
+                                        height);
+            textureW = width;
+            textureH = height;
+            kept = false;
+        }
+        if (texture == nullptr || SDL_SetRenderTarget(renderer, texture) != 0) {
+            wanted = false; // drawn straight to the window from now on
+            return false;
+        }
+        return kept;
+    }
+    // Back to the window; a changed frame is copied there.
+    void End(bool changed) {
+        SDL_SetRenderTarget(renderer, nullptr);
+        if (changed) {
+            SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_NONE);
+            SDL_RenderCopy(renderer, texture, nullptr, nullptr);
+        }
+    }
+
+private:
+    SDL_Renderer* renderer;
+    bool wanted;
+    SDL_Texture* texture = nullptr;
+    int textureW = 0;
+    int textureH = 0;
+};
+
 // Puts the previous audio output back when the window goes.
 class SoundScope {
 public:
@@ -182,9 +232,18 @@ int RunWindowed(Runtime::Engine& engine, const WindowOptions& options) {
 
     FontSet fonts;
     SoundScope sound(options.Sound);
-    // SDL's software renderer draws into the window's own pixels, which stay between frames.
+    // SDL's software renderer draws into the window's own pixels, which stay between frames; other
+    // renderers keep the frame in a texture when they can draw into one.
     const bool keepsPixels = std::string_view(info.name) == "software";
-    Player player(engine, renderer.get(), fonts, options, keepsPixels);
+    KeptFrame kept(renderer.get(), !keepsPixels && (info.flags & SDL_RENDERER_TARGETTEXTURE) != 0);
+    if (kept.Enabled()) {
+        int w = 1;
+        int h = 1;
+        SDL_GetRendererOutputSize(renderer.get(), &w, &h);
+        kept.Begin(w, h); // finds out now whether the renderer can keep it
+        kept.End(false);
+    }
+    Player player(engine, renderer.get(), fonts, options, keepsPixels || kept.Enabled());
     FramePacer pacer(rate);
     Log::Info(std::string("Window ") + std::to_string(width) + "x" + std::to_string(height) + ", " +
               info.name + " renderer, " + std::to_string(static_cast<int>(rate)) + " Hz");
@@ -212,8 +271,9 @@ int RunWindowed(Runtime::Engine& engine, const WindowOptions& options) {
             if (back && !(options.OnBack && options.OnBack())) {
                 running = false;
             }
-            if (event.type == SDL_WINDOWEVENT && event.window.event != SDL_WINDOWEVENT_MOVED) {
-                player.Invalidate(); // exposed, resized, shown: what the window showed may be gone
+            if ((event.type == SDL_WINDOWEVENT && event.window.event != SDL_WINDOWEVENT_MOVED) ||
+                event.type == SDL_RENDER_TARGETS_RESET || event.type == SDL_RENDER_DEVICE_RESET) {
+                player.Invalidate(); // exposed, resized, shown, reset: what was shown may be gone
             }
             player.HandleEvent(event, outputPerWindow);
         }
@@ -223,17 +283,24 @@ int RunWindowed(Runtime::Engine& engine, const WindowOptions& options) {
         // Nothing is drawn while nobody can see it; otherwise only what changed reaches the screen.
         const bool visible =
             (SDL_GetWindowFlags(window.get()) & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_HIDDEN)) == 0;
+        const bool inTexture = kept.Enabled();
+        if (inTexture && !kept.Begin(outputW, outputH)) {
+            player.Invalidate();
+        }
         bool changed = player.RunFrame(delta, visible);
         const bool last = (options.MaxFrames != 0 && player.Frame() >= options.MaxFrames) ||
                           (options.KeepRunning && !options.KeepRunning());
+        const bool picture = last && !options.FinalScreenshot.empty();
+        if (inTexture) {
+            kept.End(changed || picture);
+        } else if (picture && !keepsPixels) {
+            changed = player.Draw(true) || changed; // a back buffer has to be drawn again
+        }
         if (last) {
             running = false;
-            if (!options.FinalScreenshot.empty()) {
-                // Pixels that stay are read as they are; a back buffer has to be drawn again.
-                if (!keepsPixels) {
-                    changed = player.Draw(true) || changed;
-                }
+            if (picture) {
                 WritePng(options.FinalScreenshot, ReadBack(renderer.get()));
+                changed = true;
             }
         }
         if (changed) {

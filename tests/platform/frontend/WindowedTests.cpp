@@ -132,56 +132,61 @@ TEST(Windowed, PlaysAScriptedGameInAWindowUnderXvfb) {
     const auto directory =
         std::filesystem::temp_directory_path() / ("zimble-window-" + std::to_string(::getpid()));
     std::filesystem::create_directories(directory);
-    TestUi ui;
-    std::vector<std::string> log;
-    ui.soundButton->OnPress.AddListener([&] { log.push_back("press"); });
-    ui.soundButton->OnRelease.AddListener([&] { log.push_back("release"); });
-    WindowOptions options;
-    options.Width = 540;
-    options.Height = 960;
-    options.Sound = false;
-    options.SoftwareRenderer = true;
-    options.MaxFrames = 150; // about two and a half seconds at the display rate
-    options.FinalScreenshot = directory / "window.png";
-    options.Script = InputScript::Parse(R"(
+    // SDL's software renderer keeps the window's pixels; OpenGL (Mesa's software rasteriser under
+    // Xvfb) keeps the frame in a texture. Both draw only what changed, and both must show it all.
+    for (const bool software : {true, false}) {
+        SCOPED_TRACE(software ? "software renderer" : "default renderer");
+        TestUi ui;
+        std::vector<std::string> log;
+        ui.soundButton->OnPress.AddListener([&] { log.push_back("press"); });
+        ui.soundButton->OnRelease.AddListener([&] { log.push_back("release"); });
+        WindowOptions options;
+        options.Width = 540;
+        options.Height = 960;
+        options.Sound = false;
+        options.SoftwareRenderer = software;
+        options.MaxFrames = 150; // about two and a half seconds at the display rate
+        options.FinalScreenshot = directory / "window.png";
+        options.Script = InputScript::Parse(R"(
 20 click StartButton
 40 press SoundButton
 100 release SoundButton
 110 drag SoundPitchSlider 0.8
 )");
-    const int result = RunWindowed(ui.engine, options);
-    if (result != 0) {
-        GTEST_SKIP() << "no window could be opened on the X server";
-    }
-    EXPECT_FALSE(ui.menu->ActiveSelf());
-    EXPECT_EQ(log, (std::vector<std::string>{"press", "release"}));
-    EXPECT_NEAR(ui.sliderControl->Value(), 0.8f, 0.01f);
+        const int result = RunWindowed(ui.engine, options);
+        if (result != 0) {
+            GTEST_SKIP() << "no window could be opened on the X server";
+        }
+        EXPECT_FALSE(ui.menu->ActiveSelf());
+        EXPECT_EQ(log, (std::vector<std::string>{"press", "release"}));
+        EXPECT_NEAR(ui.sliderControl->Value(), 0.8f, 0.01f);
 
 #if ZIMBLE_TEST_HAVE_ZLIB
-    // The window shows what the software renderer draws of the same state, give or take a few
-    // levels of anti-aliasing.
-    const RgbaImage shown = ReadPng(options.FinalScreenshot);
-    ASSERT_EQ(shown.Width, 540);
-    ASSERT_EQ(shown.Height, 960);
-    SoftwareCanvas canvas(540, 960);
-    FontSet fonts;
-    SdlSurface surface(canvas.Renderer(), fonts);
-    Painter painter(surface);
-    SceneRenderer().Draw(painter, ui.engine);
-    const RgbaImage expected = canvas.Capture();
-    double difference = 0;
-    for (std::size_t i = 0; i < shown.Pixels.size(); ++i) {
-        difference += std::abs(int(shown.Pixels[i]) - int(expected.Pixels[i]));
-    }
-    EXPECT_LT(difference / static_cast<double>(shown.Pixels.size()), 2.0);
-    // And what a player sees: the sound button where the menu was, the knob at 80 % (off its centre dot).
-    EXPECT_TRUE(
-        ColorNear(shown, TestUi::Pixel(Rect{140, 900, 360, 300}, 0.2f, 0.3f, 540), TestUi::SoundColor));
-    EXPECT_TRUE(ColorNear(shown, TestUi::Pixel(Rect{140, 500, 800, 80}, 0.8f + 28.0f / 800.0f, 0.5f, 540),
-                          Color::White(), 0.1f));
+        // The window shows what the software renderer draws of the same state, give or take a few
+        // levels of anti-aliasing.
+        const RgbaImage shown = ReadPng(options.FinalScreenshot);
+        ASSERT_EQ(shown.Width, 540);
+        ASSERT_EQ(shown.Height, 960);
+        SoftwareCanvas canvas(540, 960);
+        FontSet fonts;
+        SdlSurface surface(canvas.Renderer(), fonts);
+        Painter painter(surface);
+        SceneRenderer().Draw(painter, ui.engine);
+        const RgbaImage expected = canvas.Capture();
+        double difference = 0;
+        for (std::size_t i = 0; i < shown.Pixels.size(); ++i) {
+            difference += std::abs(int(shown.Pixels[i]) - int(expected.Pixels[i]));
+        }
+        EXPECT_LT(difference / static_cast<double>(shown.Pixels.size()), 2.0);
+        // And what a player sees: the sound button where the menu was, the knob at 80 % (off its centre dot).
+        EXPECT_TRUE(
+            ColorNear(shown, TestUi::Pixel(Rect{140, 900, 360, 300}, 0.2f, 0.3f, 540), TestUi::SoundColor));
+        EXPECT_TRUE(ColorNear(shown, TestUi::Pixel(Rect{140, 500, 800, 80}, 0.8f + 28.0f / 800.0f, 0.5f, 540),
+                              Color::White(), 0.1f));
 #else
-    std::cout << "zlib is not installed: the window's picture is not compared\n";
+        std::cout << "zlib is not installed: the window's picture is not compared\n";
 #endif
+    }
     std::filesystem::remove_all(directory);
 }
 
