@@ -21,7 +21,7 @@ if(CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang" AND NOT CMAKE_CXX_FLAGS MATCHES "-f
 endif()
 
 # The heavy third-party and standard headers, parsed once per build instead of once per file:
-# nearly every file reaches nlohmann/json through the engine's field codecs. Only headers from
+# every file that reads or writes JSON includes nlohmann/json. Only headers from
 # outside the project go here, so editing our own headers never rebuilds the precompiled one.
 set(ZIMBLE_PRECOMPILED_HEADERS
     <nlohmann/json.hpp> <algorithm> <atomic> <chrono> <functional> <map> <memory> <mutex> <optional>

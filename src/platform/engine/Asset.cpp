@@ -3,6 +3,8 @@
 #include "platform/engine/Engine.h"
 #include "platform/engine/Resources.h"
 
+#include <nlohmann/json.hpp>
+
 namespace Platform::Runtime {
 
 AssetRegistry& AssetRegistry::Global() {

@@ -4,9 +4,10 @@
 #include "platform/engine/TypeRegistry.h"
 
 #include <memory>
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 #include <string>
 #include <type_traits>
+#include <typeindex>
 
 namespace Platform::Runtime {
 
@@ -39,7 +40,7 @@ std::shared_ptr<Asset> ReadAssetField(const nlohmann::json& value, std::type_ind
 template <class T>
 struct FieldCodec<std::shared_ptr<T>, std::enable_if_t<std::is_base_of_v<Asset, T>>> {
     static bool Read(const nlohmann::json& value, std::shared_ptr<T>& out, FieldContext& context) {
-        if (value.is_null()) {
+        if (FieldCodecDetail::IsNull(value)) {
             out.reset();
             return true;
         }

@@ -2,12 +2,17 @@
 
 #include "platform/engine/Log.h"
 
+#include <nlohmann/json.hpp>
+
 namespace Platform::Runtime::BindableEventDetail {
 
 void ReportListenerFailure(const char* what) {
     Log::Error(what);
 }
 
+namespace {
+
+// Checks one authored binding's shape; false after reporting.
 bool CheckBinding(const nlohmann::json& binding, FieldContext& context) {
     if (!binding.is_object()) {
         context.Error("an event binding must be an object, found " + FieldCodecDetail::Describe(binding));
@@ -37,6 +42,7 @@ bool CheckBinding(const nlohmann::json& binding, FieldContext& context) {
     return true;
 }
 
+// Finds the target component and its operation; reports and returns empty on failure.
 ResolvedOperation ResolveBinding(const nlohmann::json& binding, FieldContext& context) {
     nlohmann::json reference = binding["target"];
     if (binding.contains("component")) {
@@ -68,6 +74,36 @@ ResolvedOperation ResolveBinding(const nlohmann::json& binding, FieldContext& co
     }
     context.Error("no component of '" + target.Object->Name() + "' has an operation '" + operation + "'");
     return {};
+}
+
+} // namespace
+
+bool ReadBindings(
+    const nlohmann::json& value, FieldContext& context,
+    std::function<void(const ResolvedOperation&, const nlohmann::json* argument, FieldContext&)> add) {
+    if (value.is_null()) {
+        return true;
+    }
+    if (!value.is_array()) {
+        context.Error("expected an array of event bindings, found " + FieldCodecDetail::Describe(value));
+        return false;
+    }
+    bool ok = true;
+    for (const auto& binding : value) {
+        if (!CheckBinding(binding, context)) {
+            ok = false;
+            continue;
+        }
+        context.Defer([binding, add](FieldContext& deferred) {
+            auto resolved = ResolveBinding(binding, deferred);
+            if (!resolved.Target) {
+                return;
+            }
+            auto argument = binding.find("argument");
+            add(resolved, argument != binding.end() ? &*argument : nullptr, deferred);
+        });
+    }
+    return ok;
 }
 
 } // namespace Platform::Runtime::BindableEventDetail

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 #include <string>
 #include <tuple>
 #include <typeindex>
@@ -97,10 +97,12 @@ struct ResolvedOperation {
     Component* Target = nullptr;
     const OperationEntry<Component>* Operation = nullptr;
 };
-// Checks one authored binding's shape; false after reporting.
-bool CheckBinding(const nlohmann::json& binding, FieldContext& context);
-// Finds the target component and its operation; reports and returns empty on failure.
-ResolvedOperation ResolveBinding(const nlohmann::json& binding, FieldContext& context);
+// Checks the authored bindings of one event and, once the scene is built, hands each resolved
+// one to add with its "argument" (nullptr without one). False after reporting a binding that does
+// not fit; the others are still read.
+bool ReadBindings(
+    const nlohmann::json& value, FieldContext& context,
+    std::function<void(const ResolvedOperation&, const nlohmann::json* argument, FieldContext&)> add);
 } // namespace BindableEventDetail
 
 template <class... Args>
@@ -111,41 +113,18 @@ void BindableEvent<Args...>::ReportListenerFailure(const char* what) {
 template <class... Args>
 struct FieldCodec<BindableEvent<Args...>> {
     static bool Read(const nlohmann::json& value, BindableEvent<Args...>& out, FieldContext& context) {
-        if (value.is_null()) {
-            return true;
-        }
-        if (!value.is_array()) {
-            context.Error("expected an array of event bindings, found " + FieldCodecDetail::Describe(value));
-            return false;
-        }
-        bool ok = true;
-        for (const auto& binding : value) {
-            if (!BindableEventDetail::CheckBinding(binding, context)) {
-                ok = false;
-                continue;
-            }
-            context.Defer([&out, binding](FieldContext& deferred) { Bind(out, binding, deferred); });
-        }
-        return ok;
+        return BindableEventDetail::ReadBindings(
+            value, context,
+            [&out](const BindableEventDetail::ResolvedOperation& resolved, const nlohmann::json* argument,
+                   FieldContext& deferred) { Bind(out, resolved, argument, deferred); });
     }
 
 private:
-    static void Bind(BindableEvent<Args...>& out, const nlohmann::json& binding, FieldContext& context) {
-        auto resolved = BindableEventDetail::ResolveBinding(binding, context);
-        if (!resolved.Target) {
-            return;
-        }
+    static void Bind(BindableEvent<Args...>& out, const BindableEventDetail::ResolvedOperation& resolved,
+                     const nlohmann::json* argument, FieldContext& context) {
         const auto& op = *resolved.Operation;
-        auto argument = binding.find("argument");
-        if (argument != binding.end()) {
-            auto call = op.Bind(*resolved.Target, &*argument, context);
-            if (call) {
-                out.AddPersistent([call](Args...) { call(); });
-            }
-            return;
-        }
-        if (op.ParameterType == typeid(void)) {
-            auto call = op.Bind(*resolved.Target, nullptr, context);
+        if (argument || op.ParameterType == typeid(void)) {
+            auto call = op.Bind(*resolved.Target, argument, context);
             if (call) {
                 out.AddPersistent([call](Args...) { call(); });
             }

@@ -3,6 +3,7 @@
 #include "platform/engine/ComponentRegistry.h"
 
 #include <cmath>
+#include <nlohmann/json.hpp>
 
 namespace Platform::Runtime {
 
@@ -32,6 +33,85 @@ std::string Describe(const nlohmann::json& value) {
     default:
         return "an unsupported value";
     }
+}
+
+bool IsNull(const nlohmann::json& value) {
+    return value.is_null();
+}
+
+bool ReadSigned(const nlohmann::json& value, std::int64_t min, std::int64_t max, std::int64_t& out,
+                FieldContext& context) {
+    if (!value.is_number_integer()) {
+        context.Error("expected an integer, found " + Describe(value));
+        return false;
+    }
+    // Non-negative whole numbers are stored unsigned, so the ones beyond int64 are compared there.
+    if (value.is_number_unsigned() ? value.get<std::uint64_t>() <= static_cast<std::uint64_t>(max)
+                                   : value.get<std::int64_t>() >= min && value.get<std::int64_t>() <= max) {
+        out = value.get<std::int64_t>();
+        return true;
+    }
+    context.Error("integer " + value.dump() + " is out of range");
+    return false;
+}
+
+bool ReadUnsigned(const nlohmann::json& value, std::uint64_t max, std::uint64_t& out, FieldContext& context) {
+    if (!value.is_number_integer()) {
+        context.Error("expected an integer, found " + Describe(value));
+        return false;
+    }
+    const bool fits =
+        value.is_number_unsigned()
+            ? value.get<std::uint64_t>() <= max
+            : value.get<std::int64_t>() >= 0 && static_cast<std::uint64_t>(value.get<std::int64_t>()) <= max;
+    if (fits) {
+        out = value.get<std::uint64_t>();
+        return true;
+    }
+    context.Error("integer " + value.dump() + " is out of range");
+    return false;
+}
+
+bool ReadNumber(const nlohmann::json& value, double& out, FieldContext& context) {
+    if (!value.is_number()) {
+        context.Error("expected a number, found " + Describe(value));
+        return false;
+    }
+    out = value.get<double>();
+    return true;
+}
+
+bool IsArray(const nlohmann::json& value, FieldContext& context) {
+    if (!value.is_array()) {
+        context.Error("expected an array, found " + Describe(value));
+        return false;
+    }
+    return true;
+}
+
+std::size_t Size(const nlohmann::json& array) {
+    return array.size();
+}
+
+const nlohmann::json& Element(const nlohmann::json& array, std::size_t index) {
+    return array[index];
+}
+
+int ReadName(const nlohmann::json& value, const std::vector<std::string_view>& names, FieldContext& context) {
+    if (value.is_string()) {
+        const auto& text = value.get_ref<const std::string&>();
+        for (std::size_t i = 0; i < names.size(); ++i) {
+            if (text == names[i]) {
+                return static_cast<int>(i);
+            }
+        }
+    }
+    std::string known;
+    for (const auto name : names) {
+        known += (known.empty() ? "" : ", ") + std::string(name);
+    }
+    context.Error("expected one of " + known + ", found " + Describe(value));
+    return -1;
 }
 
 bool ReadFloats(const nlohmann::json& value, float* out, const char* const* names, int count,
@@ -107,7 +187,68 @@ void ReportMissingComponent(FieldContext& context, const ReferenceTarget& target
     }
 }
 
+bool DeferReference(const nlohmann::json& value, FieldContext& context,
+                    std::function<bool(const ReferenceTarget&)> assign) {
+    if (!context.InScene()) {
+        context.Error("references to scene objects are only possible in scene files");
+        return false;
+    }
+    if (!IsReference(value)) {
+        context.Error("expected a reference (\"name\" or {\"ref\": \"name\"}), found " + Describe(value));
+        return false;
+    }
+    context.Defer([value, assign = std::move(assign)](FieldContext& deferred) {
+        ReferenceTarget target = deferred.Resolve(value);
+        if (target.Object && !assign(target)) {
+            ReportMissingComponent(deferred, target, value);
+        }
+    });
+    return true;
+}
+
 } // namespace FieldCodecDetail
+
+bool FieldCodec<bool>::Read(const nlohmann::json& value, bool& out, FieldContext& context) {
+    if (!value.is_boolean()) {
+        context.Error("expected true or false, found " + FieldCodecDetail::Describe(value));
+        return false;
+    }
+    out = value.get<bool>();
+    return true;
+}
+
+bool FieldCodec<std::string>::Read(const nlohmann::json& value, std::string& out, FieldContext& context) {
+    if (value.is_null()) {
+        out.clear();
+        return true;
+    }
+    if (!value.is_string()) {
+        context.Error("expected a text, found " + FieldCodecDetail::Describe(value));
+        return false;
+    }
+    out = value.get<std::string>();
+    return true;
+}
+
+bool FieldCodec<Vector2>::Read(const nlohmann::json& value, Vector2& out, FieldContext& context) {
+    static const char* const names[] = {"x", "y"};
+    float v[2] = {out.x, out.y};
+    if (!FieldCodecDetail::ReadFloats(value, v, names, 2, context, "a Vector2")) {
+        return false;
+    }
+    out = {v[0], v[1]};
+    return true;
+}
+
+bool FieldCodec<Vector3>::Read(const nlohmann::json& value, Vector3& out, FieldContext& context) {
+    static const char* const names[] = {"x", "y", "z"};
+    float v[3] = {out.x, out.y, out.z};
+    if (!FieldCodecDetail::ReadFloats(value, v, names, 3, context, "a Vector3")) {
+        return false;
+    }
+    out = {v[0], v[1], v[2]};
+    return true;
+}
 
 bool FieldCodec<Quaternion>::Read(const nlohmann::json& value, Quaternion& out, FieldContext& context) {
     if (value.is_object() && value.contains("euler")) {

@@ -8,8 +8,9 @@
 
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <limits>
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -55,58 +56,61 @@ public:
 template <class T, class Enable = void>
 struct FieldCodec;
 
+// The JSON value stays behind these helpers, so that a header declaring a codec needs only the
+// forward declaration; a codec's own .cpp includes <nlohmann/json.hpp>.
 namespace FieldCodecDetail {
 std::string Describe(const nlohmann::json& value);
+bool IsNull(const nlohmann::json& value);
 bool ReadFloats(const nlohmann::json& value, float* out, const char* const* names, int count,
                 FieldContext& context, std::string_view what);
+// A whole JSON number within [min, max]; reports and returns false otherwise.
+bool ReadSigned(const nlohmann::json& value, std::int64_t min, std::int64_t max, std::int64_t& out,
+                FieldContext& context);
+bool ReadUnsigned(const nlohmann::json& value, std::uint64_t max, std::uint64_t& out, FieldContext& context);
+bool ReadNumber(const nlohmann::json& value, double& out, FieldContext& context);
+// Checks for an array and reports otherwise.
+bool IsArray(const nlohmann::json& value, FieldContext& context);
+std::size_t Size(const nlohmann::json& array);
+const nlohmann::json& Element(const nlohmann::json& array, std::size_t index);
+// The index of the text among names; reports and returns -1 when it is none of them.
+int ReadName(const nlohmann::json& value, const std::vector<std::string_view>& names, FieldContext& context);
 } // namespace FieldCodecDetail
 
 template <>
 struct FieldCodec<bool> {
-    static bool Read(const nlohmann::json& value, bool& out, FieldContext& context) {
-        if (!value.is_boolean()) {
-            context.Error("expected true or false, found " + FieldCodecDetail::Describe(value));
-            return false;
-        }
-        out = value.get<bool>();
-        return true;
-    }
+    static bool Read(const nlohmann::json& value, bool& out, FieldContext& context);
 };
 
 // Integers must be whole JSON numbers within the range of the field.
 template <class T>
 struct FieldCodec<T, std::enable_if_t<std::is_integral_v<T> && !std::is_same_v<T, bool>>> {
     static bool Read(const nlohmann::json& value, T& out, FieldContext& context) {
-        if (value.is_number_integer()) {
-            if (value.is_number_unsigned()) {
-                auto v = value.get<std::uint64_t>();
-                if (v <= static_cast<std::uint64_t>(std::numeric_limits<T>::max())) {
-                    out = static_cast<T>(v);
-                    return true;
-                }
-            } else {
-                auto v = value.get<std::int64_t>();
-                if (std::in_range<T>(v)) {
-                    out = static_cast<T>(v);
-                    return true;
-                }
+        if constexpr (std::is_signed_v<T>) {
+            std::int64_t v = 0;
+            if (!FieldCodecDetail::ReadSigned(value, std::numeric_limits<T>::min(),
+                                              std::numeric_limits<T>::max(), v, context)) {
+                return false;
             }
-            context.Error("integer " + value.dump() + " is out of range");
-            return false;
+            out = static_cast<T>(v);
+        } else {
+            std::uint64_t v = 0;
+            if (!FieldCodecDetail::ReadUnsigned(value, std::numeric_limits<T>::max(), v, context)) {
+                return false;
+            }
+            out = static_cast<T>(v);
         }
-        context.Error("expected an integer, found " + FieldCodecDetail::Describe(value));
-        return false;
+        return true;
     }
 };
 
 template <class T>
 struct FieldCodec<T, std::enable_if_t<std::is_floating_point_v<T>>> {
     static bool Read(const nlohmann::json& value, T& out, FieldContext& context) {
-        if (!value.is_number()) {
-            context.Error("expected a number, found " + FieldCodecDetail::Describe(value));
+        double v = 0;
+        if (!FieldCodecDetail::ReadNumber(value, v, context)) {
             return false;
         }
-        out = static_cast<T>(value.get<double>());
+        out = static_cast<T>(v);
         return true;
     }
 };
@@ -114,46 +118,19 @@ struct FieldCodec<T, std::enable_if_t<std::is_floating_point_v<T>>> {
 // Text; null reads as the empty text.
 template <>
 struct FieldCodec<std::string> {
-    static bool Read(const nlohmann::json& value, std::string& out, FieldContext& context) {
-        if (value.is_null()) {
-            out.clear();
-            return true;
-        }
-        if (!value.is_string()) {
-            context.Error("expected a text, found " + FieldCodecDetail::Describe(value));
-            return false;
-        }
-        out = value.get<std::string>();
-        return true;
-    }
+    static bool Read(const nlohmann::json& value, std::string& out, FieldContext& context);
 };
 
 // [x, y] or {"x": .., "y": ..}
 template <>
 struct FieldCodec<Vector2> {
-    static bool Read(const nlohmann::json& value, Vector2& out, FieldContext& context) {
-        static const char* const names[] = {"x", "y"};
-        float v[2] = {out.x, out.y};
-        if (!FieldCodecDetail::ReadFloats(value, v, names, 2, context, "a Vector2")) {
-            return false;
-        }
-        out = {v[0], v[1]};
-        return true;
-    }
+    static bool Read(const nlohmann::json& value, Vector2& out, FieldContext& context);
 };
 
 // [x, y, z] or {"x": .., "y": .., "z": ..}
 template <>
 struct FieldCodec<Vector3> {
-    static bool Read(const nlohmann::json& value, Vector3& out, FieldContext& context) {
-        static const char* const names[] = {"x", "y", "z"};
-        float v[3] = {out.x, out.y, out.z};
-        if (!FieldCodecDetail::ReadFloats(value, v, names, 3, context, "a Vector3")) {
-            return false;
-        }
-        out = {v[0], v[1], v[2]};
-        return true;
-    }
+    static bool Read(const nlohmann::json& value, Vector3& out, FieldContext& context);
 };
 
 // [x, y, z, w], {"x":..,"y":..,"z":..,"w":..} or {"euler": [x, y, z]} in degrees.
@@ -173,16 +150,16 @@ struct FieldCodec<Color> {
 template <class T>
 struct FieldCodec<std::vector<T>> {
     static bool Read(const nlohmann::json& value, std::vector<T>& out, FieldContext& context) {
-        if (!value.is_array()) {
-            context.Error("expected an array, found " + FieldCodecDetail::Describe(value));
+        if (!FieldCodecDetail::IsArray(value, context)) {
             return false;
         }
         // Sized first: deferred reference steps write into the elements in place.
+        const std::size_t size = FieldCodecDetail::Size(value);
         out.clear();
-        out.resize(value.size());
+        out.resize(size);
         bool ok = true;
-        for (std::size_t i = 0; i < value.size(); ++i) {
-            ok = FieldCodec<T>::Read(value[i], out[i], context) && ok;
+        for (std::size_t i = 0; i < size; ++i) {
+            ok = FieldCodec<T>::Read(FieldCodecDetail::Element(value, i), out[i], context) && ok;
         }
         return ok;
     }
@@ -196,6 +173,10 @@ template <class T>
 T* PickComponent(const ReferenceTarget& target);
 void ReportMissingComponent(FieldContext& context, const ReferenceTarget& target,
                             const nlohmann::json& reference);
+// Checks a non-null reference and, once the scene is built, hands what it names to assign, which
+// answers false when the target has no component of the field's type (that is then reported).
+bool DeferReference(const nlohmann::json& value, FieldContext& context,
+                    std::function<bool(const ReferenceTarget&)> assign);
 } // namespace FieldCodecDetail
 
 // A reference to another object of the same scene, or to a component on it. Resolved after the
@@ -204,35 +185,22 @@ void ReportMissingComponent(FieldContext& context, const ReferenceTarget& target
 template <class T>
 struct FieldCodec<Ref<T>> {
     static bool Read(const nlohmann::json& value, Ref<T>& out, FieldContext& context) {
-        if (value.is_null()) {
+        if (FieldCodecDetail::IsNull(value)) {
             out.Reset();
             return true;
         }
-        if (!context.InScene()) {
-            context.Error("references to scene objects are only possible in scene files");
-            return false;
-        }
-        if (!FieldCodecDetail::IsReference(value)) {
-            context.Error("expected a reference (\"name\" or {\"ref\": \"name\"}), found " +
-                          FieldCodecDetail::Describe(value));
-            return false;
-        }
-        context.Defer([&out, value](FieldContext& deferred) {
-            ReferenceTarget target = deferred.Resolve(value);
-            if (!target.Object) {
-                return;
-            }
+        return FieldCodecDetail::DeferReference(value, context, [&out](const ReferenceTarget& target) {
             if constexpr (std::is_same_v<T, SceneObject>) {
                 out = Ref<SceneObject>(target.Object);
             } else {
-                if (T* picked = FieldCodecDetail::PickComponent<T>(target)) {
-                    out = Ref<T>(picked);
-                } else {
-                    FieldCodecDetail::ReportMissingComponent(deferred, target, value);
+                T* picked = FieldCodecDetail::PickComponent<T>(target);
+                if (!picked) {
+                    return false;
                 }
+                out = Ref<T>(picked);
             }
+            return true;
         });
-        return true;
     }
 };
 
@@ -240,20 +208,17 @@ struct FieldCodec<Ref<T>> {
 template <class E>
 bool ReadEnum(const nlohmann::json& value, E& out, FieldContext& context,
               std::initializer_list<std::pair<std::string_view, E>> names) {
-    if (value.is_string()) {
-        for (const auto& [name, e] : names) {
-            if (value.get<std::string>() == name) {
-                out = e;
-                return true;
-            }
-        }
-    }
-    std::string known;
+    std::vector<std::string_view> texts;
+    texts.reserve(names.size());
     for (const auto& [name, e] : names) {
-        known += (known.empty() ? "" : ", ") + std::string(name);
+        texts.push_back(name);
     }
-    context.Error("expected one of " + known + ", found " + FieldCodecDetail::Describe(value));
-    return false;
+    const int index = FieldCodecDetail::ReadName(value, texts, context);
+    if (index < 0) {
+        return false;
+    }
+    out = names.begin()[index].second;
+    return true;
 }
 
 } // namespace Platform::Runtime

@@ -5,6 +5,7 @@
 #include "platform/engine/Log.h"
 
 #include <fstream>
+#include <nlohmann/json.hpp>
 #include <sstream>
 
 namespace Platform::Runtime {

@@ -7,7 +7,7 @@
 #include <functional>
 #include <map>
 #include <memory>
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -139,7 +139,7 @@ public:
         o.Name = std::move(name);
         o.Bind = [op](Root& target, const nlohmann::json* argument,
                       FieldContext& c) -> std::function<void()> {
-            if (argument && !argument->is_null()) {
+            if (argument && !FieldCodecDetail::IsNull(*argument)) {
                 c.Error("operation takes no argument");
                 return {};
             }

@@ -1,6 +1,7 @@
 #include "platform/engine/animation/AnimatorController.h"
 
 #include <cmath>
+#include <nlohmann/json.hpp>
 #include <set>
 
 namespace Platform::Runtime {

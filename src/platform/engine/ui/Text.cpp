@@ -2,6 +2,8 @@
 
 #include "platform/engine/ComponentRegistry.h"
 
+#include <nlohmann/json.hpp>
+
 namespace Platform::Runtime {
 
 namespace {
