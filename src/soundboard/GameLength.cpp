@@ -2,11 +2,10 @@
 
 #include "bootstrap/DecimalText.h"
 #include "platform/engine/CharConv.h"
+#include "platform/engine/CheckedNarrow.h"
 #include "soundboard/GameServices.h"
 
 #include <charconv>
-#include <cmath>
-#include <limits>
 #include <string>
 
 namespace Tavrin::Soundboard::Framework::Navigation {
@@ -76,11 +75,7 @@ std::optional<float> ParseGameLength(std::string_view untrimmed) {
     if (error != std::errc() || ptr != number.data() + number.size()) {
         return std::nullopt;
     }
-    // Checked before narrowing: a double beyond the float range has no float form.
-    if (!(std::fabs(value) <= static_cast<double>(std::numeric_limits<float>::max()))) {
-        return std::nullopt;
-    }
-    return static_cast<float>(value);
+    return Platform::Runtime::CheckedNarrow<float>(value);
 }
 
 } // namespace Tavrin::Soundboard::Framework::Navigation

@@ -81,6 +81,10 @@ bool ReadNumber(const nlohmann::json& value, double& out, FieldContext& context)
     return true;
 }
 
+void ReportOutOfRange(const nlohmann::json& value, FieldContext& context) {
+    context.Error("number " + value.dump() + " is out of range");
+}
+
 bool IsArray(const nlohmann::json& value, FieldContext& context) {
     if (!value.is_array()) {
         context.Error("expected an array, found " + Describe(value));
@@ -132,7 +136,13 @@ bool ReadFloats(const nlohmann::json& value, float* out, const char* const* name
                               Describe(value[i]));
                 return false;
             }
-            read[i] = value[i].get<float>();
+            const auto narrowed = CheckedNarrow<float>(value[i].get<double>());
+            if (!narrowed) {
+                context.Error("expected " + std::string(what) + ", element " + std::to_string(i) +
+                              ": number " + value[i].dump() + " is out of range");
+                return false;
+            }
+            read[i] = *narrowed;
         }
     } else if (value.is_object()) {
         for (const auto& [key, v] : value.items()) {
@@ -142,11 +152,13 @@ bool ReadFloats(const nlohmann::json& value, float* out, const char* const* name
                     index = i;
                 }
             }
-            if (index < 0 || !v.is_number()) {
+            const auto narrowed =
+                index >= 0 && v.is_number() ? CheckedNarrow<float>(v.get<double>()) : std::nullopt;
+            if (!narrowed) {
                 context.Error("expected " + std::string(what) + ", key \"" + key + "\" does not fit");
                 return false;
             }
-            read[index] = v.get<float>();
+            read[index] = *narrowed;
         }
     } else {
         context.Error("expected " + std::string(what) + ", found " + Describe(value));

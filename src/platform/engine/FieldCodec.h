@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/engine/CheckedNarrow.h"
 #include "platform/engine/Color.h"
 #include "platform/engine/Quaternion.h"
 #include "platform/engine/Ref.h"
@@ -68,6 +69,7 @@ bool ReadSigned(const nlohmann::json& value, std::int64_t min, std::int64_t max,
                 FieldContext& context);
 bool ReadUnsigned(const nlohmann::json& value, std::uint64_t max, std::uint64_t& out, FieldContext& context);
 bool ReadNumber(const nlohmann::json& value, double& out, FieldContext& context);
+void ReportOutOfRange(const nlohmann::json& value, FieldContext& context);
 // Checks for an array and reports otherwise.
 bool IsArray(const nlohmann::json& value, FieldContext& context);
 std::size_t Size(const nlohmann::json& array);
@@ -103,6 +105,7 @@ struct FieldCodec<T, std::enable_if_t<std::is_integral_v<T> && !std::is_same_v<T
     }
 };
 
+// Numbers within the range of the field (see CheckedNarrow).
 template <class T>
 struct FieldCodec<T, std::enable_if_t<std::is_floating_point_v<T>>> {
     static bool Read(const nlohmann::json& value, T& out, FieldContext& context) {
@@ -110,7 +113,12 @@ struct FieldCodec<T, std::enable_if_t<std::is_floating_point_v<T>>> {
         if (!FieldCodecDetail::ReadNumber(value, v, context)) {
             return false;
         }
-        out = static_cast<T>(v);
+        const auto narrowed = CheckedNarrow<T>(v);
+        if (!narrowed) {
+            FieldCodecDetail::ReportOutOfRange(value, context);
+            return false;
+        }
+        out = *narrowed;
         return true;
     }
 };

@@ -1,5 +1,6 @@
 #include "platform/engine/Prefs.h"
 
+#include "platform/engine/CheckedNarrow.h"
 #include "platform/engine/JsonDepth.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/RegularFile.h"
@@ -106,7 +107,11 @@ std::string Parse(const std::string& text, std::map<std::string, PrefValue, std:
             }
             values.insert_or_assign(key, PrefValue(static_cast<int>(v.get<std::int64_t>())));
         } else if (v.is_number_float()) {
-            values.insert_or_assign(key, PrefValue(v.get<float>()));
+            const auto f = CheckedNarrow<float>(v.get<double>());
+            if (!f) {
+                return "\"" + key + "\" is beyond the float range";
+            }
+            values.insert_or_assign(key, PrefValue(*f));
         } else if (v.is_string()) {
             values.insert_or_assign(key, PrefValue(v.get<std::string>()));
         } else if (auto f = NonFiniteFromJson(v)) {

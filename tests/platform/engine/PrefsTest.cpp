@@ -87,6 +87,7 @@ TEST_F(PrefsFixture, ACorruptFileIsReportedOnceAndReplacedOnTheNextWrite) {
                              "{\"sc\": [1]}",
                              "{\"sc\": {\"float\": \"lots\"}}",
                              "{\"sc\": null}",
+                             "{\"sc\": 1e39}",
                              ""};
     for (const char* text : corrupt) {
         SCOPED_TRACE(text);

@@ -173,6 +173,15 @@ TEST_F(SceneFixture, BadEntriesAreReportedWithThePlaceAndTheRestLoads) {
          "Bad > Clicker > onClick: no component of 'Good' has an operation 'Nope'"},
         {R"({"name": "Bad", "components": [{"type": "Clicker", "fields": {"onClick": [{"target": "Bad", "component": "MenuController", "operation": "Open"}]}}]})",
          "object 'Bad' has no MenuController"},
+        // Beyond the float range: no float holds these, so they are refused rather than cast.
+        {R"({"name": "Bad", "components": [{"type": "MenuController", "fields": {"speed": 1e39}}]})",
+         "Bad > MenuController > speed: number 1e+39 is out of range"},
+        {R"({"name": "Bad", "components": [{"type": "Transform", "fields": {"localPosition": [0, -1e39, 0]}}]})",
+         "Bad > Transform > localPosition: expected a Vector3, element 1: number -1e+39 is out of range"},
+        {R"({"name": "Bad", "components": [{"type": "Transform", "fields": {"localScale": {"x": 1e300}}}]})",
+         "Bad > Transform > localScale: expected a Vector3, key \"x\" does not fit"},
+        {R"({"name": "Bad", "components": [{"type": "MenuController", "fields": {"tint": [1, 1, 4e38]}}]})",
+         "Bad > MenuController > tint: expected a Color, element 2: number 4e+38 is out of range"},
         {R"({"components": []})", "objects[0]: an object needs a \"name\" text"},
         {R"({"name": "Bad", "activ": false})", "Bad: unknown key \"activ\""},
     };

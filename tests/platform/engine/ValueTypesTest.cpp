@@ -1,7 +1,11 @@
+#include "platform/engine/CheckedNarrow.h"
 #include "platform/engine/Color.h"
 #include "platform/engine/Quaternion.h"
 
+#include <cmath>
 #include <gtest/gtest.h>
+#include <limits>
+#include <optional>
 
 using namespace Platform::Runtime;
 
@@ -49,4 +53,33 @@ TEST(Color, ArithmeticIsPerChannelWithoutClamping) {
     EXPECT_FLOAT_EQ(product.a, 0.5f);
     EXPECT_FLOAT_EQ((a * 2.0f).r, 1.6f);
     EXPECT_EQ(Color::Lerp(Color::Black(), Color::White(), 0.5f), (Color{0.5f, 0.5f, 0.5f, 1.0f}));
+}
+
+TEST(CheckedNarrow, KeepsFiniteValuesWithinRangeAndRefusesTheRest) {
+    constexpr double floatMax = std::numeric_limits<float>::max();
+    constexpr double inf = std::numeric_limits<double>::infinity();
+    struct Case {
+        double value;
+        std::optional<float> asFloat;
+        std::optional<double> asDouble;
+    };
+    const Case cases[] = {
+        {0.5, 0.5f, 0.5},
+        {-18.0, -18.0f, -18.0},
+        {floatMax, std::numeric_limits<float>::max(), floatMax},
+        {-floatMax, -std::numeric_limits<float>::max(), -floatMax},
+        {1e39, std::nullopt, 1e39},
+        {-1e39, std::nullopt, -1e39},
+        {1e-50, 0.0f, 1e-50},
+        {std::numeric_limits<double>::max(), std::nullopt, std::numeric_limits<double>::max()},
+        {inf, std::nullopt, std::nullopt},
+        {-inf, std::nullopt, std::nullopt},
+        {std::nan(""), std::nullopt, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.value);
+        EXPECT_EQ(CheckedNarrow<float>(c.value), c.asFloat);
+        EXPECT_EQ(CheckedNarrow<double>(c.value), c.asDouble);
+    }
+    static_assert(CheckedNarrow<float>(2.5) == 2.5f, "usable in constant expressions");
 }

@@ -1,5 +1,7 @@
 #include "platform/engine/animation/AnimationCurve.h"
 
+#include "platform/engine/CheckedNarrow.h"
+
 #include <algorithm>
 #include <cmath>
 #include <iterator>
@@ -102,7 +104,12 @@ bool ReadKey(const nlohmann::json& value, Keyframe& out, FieldContext& context) 
                 context.Error("a key holds numbers, found " + FieldCodecDetail::Describe(value[i]));
                 return false;
             }
-            v[i] = value[i].get<float>();
+            const auto narrowed = CheckedNarrow<float>(value[i].get<double>());
+            if (!narrowed) {
+                context.Error("a key holds numbers within the float range, found " + value[i].dump());
+                return false;
+            }
+            v[i] = *narrowed;
         }
         out = Keyframe(v[0], v[1], v[2], v[3]);
         return true;
@@ -130,7 +137,13 @@ bool ReadKey(const nlohmann::json& value, Keyframe& out, FieldContext& context) 
                               FieldCodecDetail::Describe(*it));
                 return false;
             }
-            v[i] = it->get<float>();
+            const auto narrowed = CheckedNarrow<float>(it->get<double>());
+            if (!narrowed) {
+                context.Error(std::string("\"") + names[i] + "\" must be within the float range, found " +
+                              it->dump());
+                return false;
+            }
+            v[i] = *narrowed;
         }
         out = Keyframe(v[0], v[1], v[2], v[3]);
         return true;

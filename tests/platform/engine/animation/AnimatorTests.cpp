@@ -162,7 +162,9 @@ TEST_F(AnimatorTest, CurvesReadFromSceneFields) {
         {"name": "Bad1", "components": [{"type": "CurveHolder", "fields": {"curve": [[0, 1, 2]]}}]},
         {"name": "Bad2", "components": [{"type": "CurveHolder", "fields": {"curve": [{"time": 0, "valeu": 1}]}}]},
         {"name": "Bad3", "components": [{"type": "CurveHolder", "fields": {"curve": {"linear": [0, 1]}}}]},
-        {"name": "Bad4", "components": [{"type": "CurveHolder", "fields": {"curve": "smooth"}}]}]})");
+        {"name": "Bad4", "components": [{"type": "CurveHolder", "fields": {"curve": "smooth"}}]},
+        {"name": "Bad5", "components": [{"type": "CurveHolder", "fields": {"curve": [[0, 1e39]]}}]},
+        {"name": "Bad6", "components": [{"type": "CurveHolder", "fields": {"curve": [{"time": 0, "value": 0, "outTangent": -1e39}]}}]}]})");
     auto curve = [&](const char* name) {
         return engine.FindObject(name)->GetComponent<CurveHolder>()->Curve;
     };
@@ -174,11 +176,13 @@ TEST_F(AnimatorTest, CurvesReadFromSceneFields) {
     EXPECT_FLOAT_EQ(curve("Wrapped").Evaluate(9), 5.0f);
     EXPECT_FLOAT_EQ(curve("Linear").Evaluate(0.5f), 1.0f);
     EXPECT_FLOAT_EQ(curve("Ease").Evaluate(0.5f), 0.5f);
-    for (const char* bad : {"Bad1", "Bad2", "Bad3", "Bad4"}) {
+    for (const char* bad : {"Bad1", "Bad2", "Bad3", "Bad4", "Bad5", "Bad6"}) {
         EXPECT_EQ(curve(bad).Length(), 0u) << bad;
     }
     for (const char* fragment :
-         {"[time, value] or", "unknown key \"valeu\"", "expected [timeStart", "expected a curve"}) {
+         {"[time, value] or", "unknown key \"valeu\"", "expected [timeStart", "expected a curve",
+          "a key holds numbers within the float range, found 1e+39",
+          "\"outTangent\" must be within the float range, found -1e+39"}) {
         EXPECT_TRUE(log->Contains(LogLevel::Error, fragment)) << fragment;
     }
 }
