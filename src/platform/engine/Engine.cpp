@@ -17,6 +17,7 @@
 #include <map>
 #include <mutex>
 #include <stdexcept>
+#include <typeinfo>
 #include <unordered_map>
 
 namespace Platform::Runtime {
@@ -30,6 +31,16 @@ void Guarded(std::string_view where, F&& f) {
         f();
     } catch (...) {
         EngineInternals::ReportException(where, std::current_exception());
+    }
+}
+
+// A hook of one component (or, without one, of one object).
+template <class F>
+void Guarded(std::string_view where, const Component* component, const SceneObject* object, F&& f) {
+    try {
+        f();
+    } catch (...) {
+        EngineInternals::ReportException(where, std::current_exception(), component, object);
     }
 }
 
@@ -168,13 +179,20 @@ struct Engine::Impl {
         }
     }
 
+    static void ReportRoutineFailure(const RoutineEntry& r, std::exception_ptr error) {
+        // The component and object only while the owner lives (a routine may outlive neither).
+        const bool ownerAlive = r.OwnerLife && r.OwnerLife->Alive.load();
+        EngineInternals::ReportException("routine", std::move(error), ownerAlive ? r.OwnerComponent : nullptr,
+                                         ownerAlive ? r.Owner : nullptr);
+    }
+
     void Finish(RoutineEntry& r) {
         if (!r.Handle) {
             return;
         }
         auto& promise = r.Handle.promise();
         if (promise.Exception && !r.Stop) {
-            EngineInternals::ReportException("routine", promise.Exception);
+            ReportRoutineFailure(r, promise.Exception);
         }
         auto handle = std::exchange(r.Handle, nullptr);
         handle.destroy();
@@ -207,7 +225,7 @@ struct Engine::Impl {
                 try {
                     ready = !p.WaitCondition || p.WaitCondition();
                 } catch (...) {
-                    EngineInternals::ReportException("routine", std::current_exception());
+                    ReportRoutineFailure(r, std::current_exception());
                     r.Stop = true;
                     Finish(r);
                     return;
@@ -377,7 +395,7 @@ void Engine::Step(double deltaSeconds) {
                 impl->updatables.push_back(c);
             }
             // Start may add components (pending grows): index, never hold references into it.
-            Guarded("Start", [&] {
+            Guarded("Start", c, nullptr, [&] {
                 Routine routine = c->Start();
                 if (!routine.IsEmpty()) {
                     EngineInternals::StartOwned(*this, std::move(routine), c->owner, c);
@@ -400,7 +418,7 @@ void Engine::Step(double deltaSeconds) {
                 try {
                     c->Update();
                 } catch (...) {
-                    EngineInternals::ReportException("Update", std::current_exception());
+                    EngineInternals::ReportException("Update", std::current_exception(), c);
                 }
             }
         }
@@ -466,9 +484,9 @@ void Engine::Step(double deltaSeconds) {
             }
             if (c->created && !c->failed) {
                 if (c->ownerActive) {
-                    Guarded("OnDisable", [&] { c->OnDisable(); });
+                    Guarded("OnDisable", c, nullptr, [&] { c->OnDisable(); });
                 }
-                Guarded("OnDestroy", [&] { c->OnDestroy(); });
+                Guarded("OnDestroy", c, nullptr, [&] { c->OnDestroy(); });
             }
             EngineInternals::StopRoutinesOf(*this, *c);
             c->MarkDead();
@@ -674,7 +692,7 @@ void Engine::NotifyApplicationFocus(bool hasFocus) {
     for (std::size_t i = 0; i < n && i < impl->all.size(); ++i) {
         Component* c = impl->all[i];
         if (c->created && !c->failed && c->IsAlive() && c->owner->ActiveInHierarchy()) {
-            Guarded("OnApplicationFocus", [&] { c->OnApplicationFocus(hasFocus); });
+            Guarded("OnApplicationFocus", c, nullptr, [&] { c->OnApplicationFocus(hasFocus); });
         }
     }
 }
@@ -686,7 +704,7 @@ void Engine::NotifyApplicationPause(bool isPaused) {
     for (std::size_t i = 0; i < n && i < impl->all.size(); ++i) {
         Component* c = impl->all[i];
         if (c->created && !c->failed && c->IsAlive() && c->owner->ActiveInHierarchy()) {
-            Guarded("OnApplicationPause", [&] { c->OnApplicationPause(isPaused); });
+            Guarded("OnApplicationPause", c, nullptr, [&] { c->OnApplicationPause(isPaused); });
         }
     }
 }
@@ -747,12 +765,12 @@ void EngineInternals::RunCreate(Engine& engine, Component& component) {
         component.OnCreate();
     } catch (...) {
         component.failed = true;
-        ReportException("OnCreate", std::current_exception());
+        ReportException("OnCreate", std::current_exception(), &component);
         return;
     }
     engine.impl->pendingStart.emplace_back(&component);
     if (component.ownerActive && !component.destroying) {
-        Guarded("OnEnable", [&] { component.OnEnable(); });
+        Guarded("OnEnable", &component, nullptr, [&] { component.OnEnable(); });
     }
 }
 
@@ -828,9 +846,9 @@ void EngineInternals::DestroyNow(Engine& engine, SceneObject& object) {
             if (c->created && !c->failed && c->IsAlive()) {
                 c->destroying = true;
                 if (c->ownerActive) {
-                    Guarded("OnDisable", [&] { c->OnDisable(); });
+                    Guarded("OnDisable", c, nullptr, [&] { c->OnDisable(); });
                 }
-                Guarded("OnDestroy", [&] { c->OnDestroy(); });
+                Guarded("OnDestroy", c, nullptr, [&] { c->OnDestroy(); });
             }
         }
     }
@@ -838,7 +856,7 @@ void EngineInternals::DestroyNow(Engine& engine, SceneObject& object) {
         auto callbacks = std::move(o->destroyCallbacks);
         o->destroyCallbacks.clear();
         for (auto& cb : callbacks) {
-            Guarded("destroy callback", cb);
+            Guarded("destroy callback", nullptr, o, cb);
         }
     }
     engine.impl->KillRoutines([&subtree](const RoutineEntry& r) {
@@ -894,13 +912,24 @@ RoutineId EngineInternals::StartOwned(Engine& engine, Routine routine, SceneObje
     return id;
 }
 
-void EngineInternals::ReportException(std::string_view where, std::exception_ptr error) {
+void EngineInternals::ReportException(std::string_view where, std::exception_ptr error,
+                                      const Component* component, const SceneObject* object) {
+    std::string place(where);
+    if (component) {
+        const auto* entry = ComponentRegistry::Global().FindFor(*component);
+        place += " of " + (entry ? entry->Name : std::string(typeid(*component).name()));
+        object = component->owner;
+    }
+    if (object) {
+        place += " on '" + object->Name() + "'";
+    }
     try {
         std::rethrow_exception(error);
     } catch (const std::exception& e) {
-        Log::Error(e.what());
+        // The message first: set-up failures begin with a fixed text that tools match on.
+        Log::Error(std::string(e.what()) + " (in " + place + ")");
     } catch (...) {
-        Log::Error(std::string("Unknown exception in ") + std::string(where));
+        Log::Error("Unknown exception in " + place);
     }
 }
 

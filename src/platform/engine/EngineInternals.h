@@ -43,7 +43,10 @@ public:
     static RoutineId StartOwned(Engine& engine, Routine routine, SceneObject* owner,
                                 const Component* component);
 
-    static void ReportException(std::string_view where, std::exception_ptr error);
+    // Logs an exception that escaped a hook at error level with the hook and, when given, the
+    // component (its type and object) or the object it ran for, so that the line says what failed.
+    static void ReportException(std::string_view where, std::exception_ptr error,
+                                const Component* component = nullptr, const SceneObject* object = nullptr);
 };
 
 } // namespace Platform::Runtime

@@ -207,7 +207,8 @@ public:
             try {
                 made = info->Create();
             } catch (...) {
-                EngineInternals::ReportException("component constructor", std::current_exception());
+                EngineInternals::ReportException("constructor of " + typeName, std::current_exception(),
+                                                 nullptr, &object);
                 return;
             }
             component = &EngineInternals::AttachTo(object, std::move(made), info->IsTransform);

@@ -89,7 +89,7 @@ void SceneObject::NotifyActivity(std::vector<std::pair<Ref<Component>, bool>>& c
                 c->OnDisable();
             }
         } catch (...) {
-            EngineInternals::ReportException(enabled ? "OnEnable" : "OnDisable", std::current_exception());
+            EngineInternals::ReportException(enabled ? "OnEnable" : "OnDisable", std::current_exception(), c);
         }
     }
 }

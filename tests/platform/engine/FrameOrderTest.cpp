@@ -161,6 +161,97 @@ TEST_F(EngineFixture, ExceptionsEscapingHooksAreLoggedAndTheFrameGoesOn) {
     EXPECT_TRUE(log->Contains(LogLevel::Error, "timer failed"));
 }
 
+namespace {
+// Throws from the hook named in Failing(), a std::exception or (with "!" in front) anything else.
+std::string& Failing() {
+    static std::string hook;
+    return hook;
+}
+struct FailingHooks : Component {
+    static void Fail(const std::string& hook) {
+        if (Failing() == hook) {
+            throw std::runtime_error(hook + " failed");
+        }
+        if (Failing() == "!" + hook) {
+            throw 42;
+        }
+    }
+    void OnCreate() override { Fail("OnCreate"); }
+    Routine Start() override {
+        Fail("Start");
+        return Failing() == "routine" ? FailLater() : Routine{};
+    }
+    void Update() override { Fail("Update"); }
+    void OnDestroy() override { Fail("OnDestroy"); }
+    void OnApplicationFocus(bool) override { Fail("OnApplicationFocus"); }
+    static Routine FailLater() {
+        co_await NextFrame{};
+        Fail("routine");
+    }
+};
+} // namespace
+
+TEST_F(EngineFixture, AnExceptionFromAHookIsLoggedWithTheHookTheComponentAndTheObject) {
+    ComponentRegistry::Global().Register<FailingHooks>("FailingHooks");
+    struct Case {
+        const char* hook;
+        const char* line;
+    };
+    const Case cases[] = {
+        {"OnCreate", "OnCreate failed (in OnCreate of FailingHooks on 'Menu')"},
+        {"Start", "Start failed (in Start of FailingHooks on 'Menu')"},
+        {"Update", "Update failed (in Update of FailingHooks on 'Menu')"},
+        {"routine", "routine failed (in routine of FailingHooks on 'Menu')"},
+        {"OnApplicationFocus", "OnApplicationFocus failed (in OnApplicationFocus of FailingHooks on 'Menu')"},
+        {"OnDestroy", "OnDestroy failed (in OnDestroy of FailingHooks on 'Menu')"},
+        {"!Update", "Unknown exception in Update of FailingHooks on 'Menu'"},
+        {"destroy callback", "destroy callback failed (in destroy callback on 'Menu')"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.hook);
+        log->Clear();
+        Failing() = c.hook;
+        auto menu = engine.CreateObject("Menu");
+        menu->AddComponent<FailingHooks>();
+        menu->AddDestroyCallback([] { FailingHooks::Fail("destroy callback"); });
+        engine.Step(0.1);
+        engine.Step(0.1);
+        engine.NotifyApplicationFocus(false);
+        menu->Destroy();
+        engine.NotifyApplicationFocus(true);
+        engine.Step(0.1);
+        const auto errors = log->Messages(LogLevel::Error);
+        ASSERT_FALSE(errors.empty());
+        for (const auto& error : errors) {
+            EXPECT_EQ(error, c.line);
+        }
+    }
+    Failing().clear();
+}
+
+TEST_F(EngineFixture, RemovedFrameServicesAndCallbacksStopRunningFromTheirRemoval) {
+    std::vector<std::string> ran;
+    const auto first = engine.AddFrameService([&] { ran.push_back("service 1"); });
+    const auto second = engine.AddFrameService([&] { ran.push_back("service 2"); });
+    FrameServiceId later;
+    const auto remover = engine.AddFrameCallback([&] {
+        ran.push_back("callback 1");
+        engine.RemoveFrameCallback(later);
+    });
+    later = engine.AddFrameCallback([&] { ran.push_back("callback 2"); });
+    engine.RemoveFrameService(first);
+    engine.Step(0.1);
+    EXPECT_EQ(ran, (std::vector<std::string>{"service 2", "callback 1"}))
+        << "removed earlier in the same frame";
+    engine.RemoveFrameService(second);
+    engine.RemoveFrameCallback(remover);
+    engine.RemoveFrameCallback(remover);
+    engine.RemoveFrameService(FrameServiceId{});
+    ran.clear();
+    engine.Step(0.1);
+    EXPECT_TRUE(ran.empty());
+}
+
 TEST_F(EngineFixture, StepFromInsideAFrameIsRefused) {
     int frames = 0;
     engine.AddFrameCallback([&] {
