@@ -4,6 +4,7 @@
 #include "platform/engine/Asset.h"
 
 #include <fstream>
+#include <sstream>
 
 using namespace EngineTest;
 
@@ -21,6 +22,9 @@ struct DerivedReference : BaseReference {
     int Sessions = 3;
 };
 struct Unrelated : Asset {};
+struct Chain : Asset {
+    std::shared_ptr<Chain> Next;
+};
 
 class ResourcesFixture : public EngineFixture {
 protected:
@@ -35,6 +39,7 @@ protected:
             .Field("Extra", &DerivedReference::Extra)
             .Field("Sessions", &DerivedReference::Sessions);
         r.Register<Unrelated>("Unrelated");
+        r.Register<Chain>("Chain").Field("Next", &Chain::Next);
         engine.Assets().SetRoot(dir.Path());
     }
 
@@ -126,4 +131,37 @@ TEST_F(ResourcesFixture, AssetsThatNameEachOtherDoNotLoop) {
     auto a = Resources::Load<BaseReference>("a");
     ASSERT_TRUE(a);
     EXPECT_FALSE(a->Settings) << "b is not a BaseSettings";
+}
+
+TEST_F(ResourcesFixture, AssetsNestThirtyTwoLevelsDeepAndTheNextOneIsRefused) {
+    constexpr int files = 40;
+    for (int i = 0; i < files; ++i) {
+        std::ostringstream text;
+        text << R"({"type": "Chain", "fields": {"Next": )";
+        if (i + 1 < files) {
+            text << "\"c" << i + 1 << "\"";
+        } else {
+            text << "null";
+        }
+        text << "}}";
+        Write(std::string("c").append(std::to_string(i)), text.str());
+    }
+    const auto links = [](std::shared_ptr<Chain> chain) {
+        int count = 0;
+        while (chain && chain->Next) {
+            chain = chain->Next;
+            ++count;
+        }
+        return count;
+    };
+    auto first = Resources::Load<Chain>("c0");
+    ASSERT_TRUE(first);
+    EXPECT_EQ(links(first), 32) << "c0 to c32";
+    EXPECT_TRUE(log->Contains(LogLevel::Error, "Resources: 'c33' nests other assets too deeply."));
+    log->Clear();
+    // The depth is given back: the rest of the chain loads on its own, each file once.
+    auto rest = Resources::Load<Chain>("c33");
+    ASSERT_TRUE(rest);
+    EXPECT_EQ(links(rest), files - 1 - 33);
+    EXPECT_TRUE(log->Messages(LogLevel::Error).empty());
 }

@@ -1,5 +1,7 @@
 #include "EngineTestSupport.h"
 
+#include <map>
+
 using namespace EngineTest;
 
 namespace {
@@ -137,4 +139,32 @@ TEST_F(EngineFixture, WaitUntilIsCheckedOncePerFrame) {
     engine.Step(0.1);
     EXPECT_EQ(checks, 3);
     EXPECT_EQ(Trace(), (std::vector<std::string>{"released"}));
+}
+
+TEST_F(EngineFixture, StopAllRoutinesEndsEveryRoutineOfThatComponentOnly) {
+    auto a = engine.CreateObject("a")->AddComponent<Runner>();
+    auto b = engine.CreateObject("b")->AddComponent<Runner>();
+    std::map<std::string, int> steps;
+    // Kept alive for the coroutines, which refer to its captures.
+    auto loop = [&](std::string name) -> Routine {
+        for (;;) {
+            ++steps[name];
+            co_await NextFrame{};
+        }
+    };
+    const RoutineId a1 = a->StartRoutine(loop("a1"));
+    const RoutineId a2 = a->StartRoutine(loop("a2"));
+    const RoutineId b1 = b->StartRoutine(loop("b1"));
+    engine.Step(0.1);
+    a->StopAllRoutines();
+    EXPECT_FALSE(engine.IsRoutineRunning(a1));
+    EXPECT_FALSE(engine.IsRoutineRunning(a2));
+    EXPECT_TRUE(engine.IsRoutineRunning(b1));
+    engine.Step(0.1);
+    EXPECT_EQ(steps, (std::map<std::string, int>{{"a1", 2}, {"a2", 2}, {"b1", 3}}));
+    // The component keeps working and may start routines again.
+    const RoutineId again = a->StartRoutine(loop("a3"));
+    engine.Step(0.1);
+    EXPECT_TRUE(engine.IsRoutineRunning(again));
+    EXPECT_EQ(steps["a3"], 2);
 }

@@ -3,6 +3,7 @@
 #include "platform/engine/Scene.h"
 #include "platform/engine/Transform.h"
 
+#include <algorithm>
 #include <functional>
 
 using namespace EngineTest;
@@ -241,6 +242,11 @@ TEST_F(EngineFixture, TransformComposesThePoseThroughParents) {
     EXPECT_NEAR(p.x, 10.0f, 1e-5f);
     EXPECT_NEAR(p.y, 2.0f, 1e-5f);
     EXPECT_NEAR(p.z, 0.0f, 1e-5f);
+    // A point of the child's space: its own pose, then the parent's scale, rotation and position.
+    Vector3 point = child->GetTransform().TransformPoint({0, 1, 0});
+    EXPECT_NEAR(point.x, 8.0f, 1e-5f);
+    EXPECT_NEAR(point.y, 2.0f, 1e-5f);
+    EXPECT_NEAR(point.z, 0.0f, 1e-5f);
     // A cycle is refused.
     parent->SetParent(child);
     EXPECT_FALSE(parent->Parent());
@@ -267,4 +273,85 @@ TEST_F(EngineFixture, EnableAndDisableFollowActivityInTheHierarchy) {
     engine.Step(0.1);
     EXPECT_EQ(Trace(), (std::vector<std::string>{"create", "enable", "disable", "enable", "disable", "enable",
                                                  "disable", "destroy"}));
+}
+
+TEST_F(EngineFixture, GetComponentInChildrenSearchesDepthFirstAndSkipsInactiveUnlessAsked) {
+    struct Probe : Component {};
+    auto root = engine.CreateObject("root");
+    auto hidden = engine.CreateObject("hidden");
+    auto deep = engine.CreateObject("deep");
+    auto later = engine.CreateObject("later");
+    hidden->SetParent(root);
+    deep->SetParent(hidden);
+    later->SetParent(root);
+    auto inDeep = deep->AddComponent<Probe>();
+    auto inLater = later->AddComponent<Probe>();
+    EXPECT_EQ(root->GetComponentInChildren<Probe>(), inDeep) << "depth first, in child order";
+    hidden->SetActive(false);
+    EXPECT_EQ(root->GetComponentInChildren<Probe>(), inLater);
+    EXPECT_EQ(root->GetComponentInChildren<Probe>(true), inDeep);
+    EXPECT_FALSE(hidden->GetComponentInChildren<Probe>());
+    auto own = root->AddComponent<Probe>();
+    EXPECT_EQ(root->GetComponentInChildren<Probe>(), own) << "the object's own component first";
+}
+
+TEST_F(EngineFixture, DestroyCallbacksRunOnceForTheWholeSubtreeAfterOnDestroy) {
+    struct Noting : Component {
+        void OnDestroy() override { Trace().push_back("OnDestroy " + Name()); }
+    };
+    auto parent = engine.CreateObject("parent");
+    auto child = engine.CreateObject("child");
+    child->SetParent(parent);
+    parent->AddComponent<Noting>();
+    child->AddComponent<Noting>();
+    parent->AddDestroyCallback([] { Trace().push_back("callback parent 1"); });
+    parent->AddDestroyCallback([] { Trace().push_back("callback parent 2"); });
+    child->AddDestroyCallback([] { Trace().push_back("callback child"); });
+    parent->Destroy();
+    parent->Destroy();
+    EXPECT_TRUE(Trace().empty()) << "deferred to the end of the frame";
+    engine.Step(0.1);
+    engine.Step(0.1);
+    EXPECT_EQ(Trace(), (std::vector<std::string>{"OnDestroy parent", "OnDestroy child", "callback parent 1",
+                                                 "callback parent 2", "callback child"}));
+}
+
+// Each object's OnDestroy destroys the next one: a frame follows such a chain for 64 rounds and
+// leaves the rest to the next frame, so a chain that never ends cannot hold a frame forever.
+TEST_F(EngineFixture, ADestructionChainLongerThanTheCapGoesOnInTheNextFrame) {
+    struct Link : Component {
+        Ref<SceneObject> next;
+        void OnDestroy() override {
+            if (next) {
+                next->Destroy();
+            }
+        }
+    };
+    std::vector<Ref<SceneObject>> chain;
+    for (int i = 0; i < 70; ++i) {
+        chain.push_back(engine.CreateObject("link" + std::to_string(i)));
+        chain.back()->AddComponent<Link>();
+    }
+    for (std::size_t i = 0; i + 1 < chain.size(); ++i) {
+        chain[i]->GetComponent<Link>()->next = chain[i + 1];
+    }
+    const auto alive = [&] {
+        return std::count_if(chain.begin(), chain.end(), [](const Ref<SceneObject>& o) { return bool(o); });
+    };
+    chain.front()->Destroy();
+    engine.Step(0.1);
+    EXPECT_EQ(alive(), 70 - 64);
+    EXPECT_TRUE(chain[64]);
+    engine.Step(0.1);
+    EXPECT_EQ(alive(), 0);
+
+    // A ring: destroying what is already going is a no-op, so it ends within the frame.
+    auto a = engine.CreateObject("a");
+    auto b = engine.CreateObject("b");
+    a->AddComponent<Link>()->next = b;
+    b->AddComponent<Link>()->next = a;
+    a->Destroy();
+    engine.Step(0.1);
+    EXPECT_FALSE(a);
+    EXPECT_FALSE(b);
 }

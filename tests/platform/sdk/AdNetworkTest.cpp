@@ -187,4 +187,32 @@ TEST_F(AdNetworkTest, ClickingAnAdSaysWhatWouldOpen) {
     }
 }
 
+TEST_F(AdNetworkTest, ClicksRaiseTheirEventsOnTheMainThreadOnlyForAnAdOnScreen) {
+    auto network = Network(1.0, 0.0);
+    auto& events = network->Events();
+    events.OnBannerAdClickedEvent.Add([this] { Record("banner clicked"); });
+    events.OnBannerAdLeftApplicationEvent.Add([this] { Record("banner left the app"); });
+    events.OnInterstitialAdClickedEvent.Add([this] { Record("clicked"); });
+    const auto clickBoth = [&] {
+        network->ClickBanner();
+        network->ClickInterstitial();
+    };
+    clickBoth(); // nothing loaded
+    network->LoadBanner(BannerSize::Adaptive, BannerPosition::Bottom);
+    network->LoadInterstitial();
+    engine.Step(0.1);
+    clickBoth(); // loaded, not on screen
+    engine.Step(0.1);
+    EXPECT_THAT(seen, ElementsAre("banner loaded", "ready"));
+    network->DisplayBanner();
+    network->ShowInterstitial();
+    engine.Step(0.1);
+    seen.clear();
+    clickBoth();
+    EXPECT_TRUE(seen.empty()) << "never raised inside the call";
+    engine.Step(0.1);
+    EXPECT_THAT(seen, ElementsAre("banner clicked", "banner left the app", "clicked"));
+    EXPECT_FALSE(offMainThread);
+}
+
 } // namespace

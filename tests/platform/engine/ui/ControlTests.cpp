@@ -87,6 +87,50 @@ TEST_F(UiFixture, SliderFromSceneKeepsItsValueAndMovesItsFill) {
     EXPECT_FLOAT_EQ(mirror->Value(), 0.5f); // the authored binding got the dynamic value
 }
 
+// A drag a quarter of the way along the rectangle from its lower x and y edges: reversed
+// directions count from the other end, and fill and handle follow along the slider's own axis.
+TEST_F(UiFixture, SliderDirectionsSetTheAxisAndTheEndTheValueCountsFrom) {
+    struct Case {
+        const char* direction;
+        SliderDirection expected;
+        float value;
+        int axis;
+        float fillMin, fillMax;
+    };
+    const Case cases[] = {
+        {"LeftToRight", SliderDirection::LeftToRight, 0.25f, 0, 0.0f, 0.25f},
+        {"RightToLeft", SliderDirection::RightToLeft, 0.75f, 0, 0.25f, 1.0f},
+        {"BottomToTop", SliderDirection::BottomToTop, 0.25f, 1, 0.0f, 0.25f},
+        {"TopToBottom", SliderDirection::TopToBottom, 0.75f, 1, 0.25f, 1.0f},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.direction);
+        LoadScene(
+            std::string(R"({"objects": [{"name": "Canvas", "components": [{"type": "RectTransform", "fields":
+              {"anchorMin": [0, 0], "anchorMax": [1, 1], "sizeDelta": [0, 0]}}],
+            "children": [{"name": "Bar", "components": [
+                {"type": "RectTransform", "fields": {"anchorMin": [0.25, 0.25], "anchorMax": [0.75, 0.75], "sizeDelta": [0, 0]}},
+                {"type": "Slider", "fields": {"direction": ")") +
+            c.direction + R"(", "fillRect": "Fill", "handleRect": "Handle"}}],
+              "children": [
+                {"name": "Fill", "components": [{"type": "RectTransform"}]},
+                {"name": "Handle", "components": [{"type": "RectTransform"}]}]}]}]})");
+        auto slider = engine.FindObject("Bar")->GetComponent<Slider>();
+        auto fill = engine.FindObject("Fill")->GetComponent<RectTransform>();
+        auto handle = engine.FindObject("Handle")->GetComponent<RectTransform>();
+        ASSERT_TRUE(slider && fill && handle);
+        EXPECT_EQ(slider->Direction(), c.expected);
+        const Rect rect = engine.FindObject("Bar")->GetComponent<RectTransform>()->CanvasRect();
+        ASSERT_TRUE(slider->DragTo({rect.xMin() + rect.width / 4, rect.yMin() + rect.height / 4}));
+        EXPECT_FLOAT_EQ(slider->Value(), c.value);
+        const auto along = [&](Vector2 v) { return c.axis == 0 ? v.x : v.y; };
+        EXPECT_FLOAT_EQ(along(fill->AnchorMin()), c.fillMin);
+        EXPECT_FLOAT_EQ(along(fill->AnchorMax()), c.fillMax);
+        EXPECT_FLOAT_EQ(along(handle->AnchorMin()), 0.25f);
+        EXPECT_FLOAT_EQ(along(handle->AnchorMax()), 0.25f);
+    }
+}
+
 TEST_F(UiFixture, ButtonEventsRespectInteractability) {
     auto button = ButtonAt("Play", nullptr, {0, 0}, {1, 1});
     int clicks = 0, presses = 0, releases = 0;
