@@ -6,6 +6,7 @@
 #include "platform/draw/Painter.h"
 #include "platform/draw/PointerRouter.h"
 #include "platform/draw/SceneRenderer.h"
+#include "platform/engine/Application.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/audio/AudioSystem.h"
@@ -27,6 +28,14 @@ EM_JS(void, zimble_page_to_canvas, (float clientX, float clientY, float* x, floa
     HEAPF32[x >> 2] = point[0];
     HEAPF32[y >> 2] = point[1];
 });
+// 0 offline, 1 on a mobile network, 2 on another network (as far as the browser tells).
+EM_JS(int, zimble_page_network, (), {
+    if (!navigator.onLine) {
+        return 0;
+    }
+    const connection = navigator.connection;
+    return connection && connection.type === 'cellular' ? 1 : 2;
+});
 EM_JS(void, zimble_page_frame, (double frame), { Module.zimblePage.frame(frame); });
 EM_JS(void, zimble_page_found, (float x, float y, float width, float height), {
     Module.zimblePage.found = Module.zimblePage.toClient(x, y, width, height);
@@ -47,6 +56,17 @@ public:
     Page(Runtime::Engine& engine, PageOptions options)
         : engine(engine), options(std::move(options)), painter(surface), router(engine, overlays) {
         Runtime::AudioSystem::SetOutput(std::make_shared<WebAudioOutput>());
+        // The page has no routing table to look at; the browser knows whether it is online.
+        Runtime::Application::SetInternetReachabilityProvider([] {
+            switch (zimble_page_network()) {
+            case 0:
+                return Runtime::NetworkReachability::NotReachable;
+            case 1:
+                return Runtime::NetworkReachability::ReachableViaCarrierDataNetwork;
+            default:
+                return Runtime::NetworkReachability::ReachableViaLocalAreaNetwork;
+            }
+        });
         zimble_page_fit();
     }
 

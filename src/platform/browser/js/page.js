@@ -5,13 +5,26 @@ Module.print = function (text) {
   console.log(text);
 };
 Module.printErr = function (text) {
-  // The game's log goes to stderr; its warnings and errors say so themselves.
-  if (/\b(error|fatal)\b/i.test(text)) {
+  // The game's log goes to stderr, each line led by its level.
+  if (/^(Error|Fatal)\b/.test(text)) {
     console.error(text);
   } else {
     console.log(text);
   }
 };
+
+// A few player options from the page's address (?remote-config=URL&ad-fill=0.5...), as the
+// desktop player takes them on its command line. Only these: the rest of its options name files.
+Module.arguments = (function () {
+  const allowed = ['remote-config', 'ad-fill', 'ad-latency', 'cloud-status', 'seed'];
+  const options = [];
+  new URLSearchParams(window.location.search).forEach(function (value, name) {
+    if (allowed.indexOf(name) >= 0) {
+      options.push('-' + name, value);
+    }
+  });
+  return options;
+})();
 
 Module.zimblePage = (function () {
   const dataDir = '/data';

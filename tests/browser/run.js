@@ -1,0 +1,203 @@
+// The browser tests: `node run.js <test>` plays the browser build in headless Chromium at a phone's
+// size and checks one behaviour; CTest runs each test on its own (label browser).
+// Environment: ZIMBLE_SITE (the built site, default build-web/site), ZIMBLE_PLAYER (the desktop
+// player, for the screenshot comparison).
+'use strict';
+const assert = require('assert');
+const childProcess = require('child_process');
+const fs = require('fs');
+const os = require('os');
+const path = require('path');
+const h = require('./harness');
+
+const site = path.resolve(process.env.ZIMBLE_SITE || path.join(__dirname, '../../build-web/site'));
+
+// Touch input through the DevTools protocol: real touch events at CSS pixel positions.
+async function tap(page, name) {
+  const at = await h.locate(page, name);
+  await page.touchscreen.tap(at.x, at.y);
+  return at;
+}
+
+async function screenName(page) {
+  const lines = await h.jsonLines(page, 'analytics/product.jsonl');
+  const screens = lines.filter((e) => e.event === 'current_screen');
+  return screens.length ? screens[screens.length - 1].properties.screen : null;
+}
+
+async function waitForScreen(page, screen, seconds) {
+  await h.until(async () => (await screenName(page)) === screen, seconds, 'the screen ' + screen);
+}
+
+const tests = {
+  // The page loads, draws the start menu, and that drawing matches the desktop player's picture of
+  // the same frame.
+  async StartMenuMatchesTheDesktopScreenshot({ page, url }) {
+    await h.open(page, url);
+    await waitForScreen(page, 'Base_MenuStart', 20);
+    const frame = 240; // the banner is in, nothing moves any more
+    await page.waitForFunction((n) => Module.zimblePage.frames >= n, { timeout: 60000, polling: 20 }, frame);
+
+    const player = process.env.ZIMBLE_PLAYER;
+    assert.ok(player && fs.existsSync(player), 'ZIMBLE_PLAYER must name the desktop player');
+    const scratch = fs.mkdtempSync(path.join(os.tmpdir(), 'zimble-shot-'));
+    try {
+      const picture = path.join(scratch, 'menu.png');
+      childProcess.execFileSync(player, ['-data', path.join(scratch, 'data'), '-screenshot', picture,
+                                         '-frames', String(frame)], { stdio: 'ignore' });
+      const png = fs.readFileSync(picture).toString('base64');
+      // Both pictures at the desktop's 540x960: the canvas area of the page (it letterboxes the
+      // 9:16 canvas into the phone's screen), scaled down.
+      const difference = await page.evaluate(async (pngBase64) => {
+        const native = new Image();
+        native.src = 'data:image/png;base64,' + pngBase64;
+        await native.decode();
+        const w = native.width;
+        const h = native.height;
+        const pixels = (draw) => {
+          const c = document.createElement('canvas');
+          c.width = w;
+          c.height = h;
+          const g = c.getContext('2d');
+          g.imageSmoothingEnabled = true;
+          g.imageSmoothingQuality = 'high';
+          draw(g);
+          return g.getImageData(0, 0, w, h).data;
+        };
+        const source = Module.canvas;
+        const scale = Math.min(source.width / 1080, source.height / 1920);
+        const cw = 1080 * scale;
+        const ch = 1920 * scale;
+        const page = pixels((g) => g.drawImage(source, (source.width - cw) / 2, (source.height - ch) / 2, cw, ch, 0, 0, w, h));
+        const desktop = pixels((g) => g.drawImage(native, 0, 0));
+        let sum = 0;
+        for (let i = 0; i < page.length; i += 4) {
+          sum += Math.abs(page[i] - desktop[i]) + Math.abs(page[i + 1] - desktop[i + 1]) +
+                 Math.abs(page[i + 2] - desktop[i + 2]);
+        }
+        return sum / (w * h * 3);
+      }, png);
+      console.log('mean difference per channel: ' + difference.toFixed(2) + ' of 255');
+      assert.ok(difference < 5, 'the page draws the start menu like the desktop (difference ' + difference + ')');
+    } finally {
+      fs.rmSync(scratch, { recursive: true, force: true });
+    }
+  },
+
+  // A whole game by touch: Play, a slider drag, two sound buttons, a long sound held with one finger
+  // while another taps; after the time is up the summary in the analytics file counts exactly
+  // those plays. The audio graph is silent before the first tap and sounds after it.
+  async AGameByTouchIsSummarisedInTheAnalyticsFile({ page, url }) {
+    await h.open(page, url + '?remote-config=' + encodeURIComponent(url + 'config/game.json'));
+    await waitForScreen(page, 'Base_MenuStart', 20);
+    await h.frames(page, 10);
+    assert.strictEqual(await page.evaluate(() => Module.zimbleAudio.level()), 0, 'silence before the first tap');
+
+    await tap(page, 'StartButton');
+    await waitForScreen(page, 'Base_Game', 5);
+    await h.frames(page, 3);
+    // (Waits count frames, few of them: on a loaded machine a frame can be long in game time.)
+    // Drag the sound pitch knob past the right end of its track: every sound after plays at 1.5.
+    const knob = await h.locate(page, 'SoundPitchSlider');
+    const finger = await page.touchscreen.touchStart(knob.x, knob.y);
+    for (let step = 1; step <= 5; ++step) {
+      await finger.move(knob.x + knob.width * 0.6 * (step / 5), knob.y);
+      await h.frames(page, 2);
+    }
+    await finger.end();
+    await h.frames(page, 2);
+
+    await tap(page, 'Sound_bell');
+    await h.until(() => page.evaluate(() => Module.zimbleAudio.level() > 0.001), 3, 'the bell to be heard');
+    await h.frames(page, 2);
+    await tap(page, 'Sound_drum');
+    await h.frames(page, 2);
+
+    // One finger holds the hum and slides off the button; a second finger taps the clap meanwhile;
+    // the hum ends where the first finger lifts.
+    const hum = await h.locate(page, 'Long_hum');
+    const held = await page.touchscreen.touchStart(hum.x, hum.y);
+    await h.frames(page, 6);
+    await held.move(hum.x, hum.y - hum.height * 2);
+    await tap(page, 'Sound_clap');
+    await h.frames(page, 6);
+    await held.end();
+    await h.frames(page, 2);
+
+    await waitForScreen(page, 'Base_MenuTimeUp', 40);
+    const ends = (await h.jsonLines(page, 'analytics/product.jsonl')).filter((e) => e.event === 'Soundboard_EndOfGame');
+    assert.strictEqual(ends.length, 1, 'one summary');
+    const summary = ends[0].properties;
+    const counts = {};
+    for (const key of Object.keys(summary)) {
+      if (key.endsWith('_count')) {
+        counts[key] = summary[key];
+      }
+    }
+    assert.deepStrictEqual(counts, { sound_bell_count: 1, sound_drum_count: 1, sound_clap_count: 1,
+                                     sound_hum_loop_count: 1 });
+    assert.strictEqual(Object.keys(summary).length, 12, 'count, volume and pitch of each clip, nothing else');
+    for (const clip of ['bell', 'drum', 'clap', 'hum_loop']) {
+      assert.strictEqual(summary['sound_' + clip + '_avg_volume'], 1, clip);
+      assert.strictEqual(summary['sound_' + clip + '_avg_pitch'], 1.5, clip);
+    }
+  },
+
+  // Prefs and analytics live in IndexedDB: a reload is the next session of the same player. The
+  // games are two seconds long, from a remote configuration fetched over http.
+  async AReloadIsANewSessionOfTheSamePlayer({ page, url }) {
+    url += '?remote-config=' + encodeURIComponent(url + 'config/short.json');
+    const game = async () => {
+      await h.open(page, url);
+      await waitForScreen(page, 'Base_MenuStart', 20);
+      await h.frames(page, 10);
+      await tap(page, 'StartButton');
+      await waitForScreen(page, 'Base_MenuTimeUp', 20);
+    };
+    await game();
+    const sessions = async () => {
+      const text = await h.readData(page, 'prefs.json');
+      return text ? JSON.parse(text).sc : undefined;
+    };
+    const before = await h.until(sessions, 10, 'the session count in prefs.json');
+    const player = (await h.jsonLines(page, 'analytics/product.jsonl'))[0].user;
+    const lines = (await h.jsonLines(page, 'analytics/product.jsonl')).length;
+    await page.evaluate(() => Module.zimblePage.save());
+
+    await game();
+    await h.until(async () => (await sessions()) === before + 1, 10, 'the session count to reach ' + (before + 1));
+    const again = await h.jsonLines(page, 'analytics/product.jsonl');
+    assert.ok(again.length > lines, 'the analytics file goes on where it was');
+    assert.strictEqual(again[again.length - 1].user, player, 'the same player');
+  },
+};
+
+async function main() {
+  const name = process.argv[2];
+  if (!tests[name]) {
+    console.error('usage: node run.js <' + Object.keys(tests).join('|') + '>');
+    process.exit(2);
+  }
+  if (!fs.existsSync(path.join(site, 'index.html'))) {
+    // Skipped, not failed: ./test builds the site first, a plain ctest in a fresh tree may not.
+    console.error('no browser build in ' + site + ': run scripts/build-web first (skipped)');
+    process.exit(77);
+  }
+  const server = await h.serve(site, { '/config/short.json': '{"config_gameplay_seconds": 2}',
+                                      '/config/game.json': '{"config_gameplay_seconds": 20}' });
+  const { browser, close } = await h.launch();
+  try {
+    const { page, problems } = await h.phonePage(browser);
+    await tests[name]({ page, url: 'http://127.0.0.1:' + server.address().port + '/' });
+    assert.deepStrictEqual(problems, [], 'no console errors');
+    console.log(name + ': passed');
+  } finally {
+    await close();
+    server.close();
+  }
+}
+
+main().catch((error) => {
+  console.error(error && error.stack ? error.stack : error);
+  process.exit(1);
+});
