@@ -36,7 +36,9 @@ EM_JS(int, zimble_page_network, (), {
     const connection = navigator.connection;
     return connection && connection.type === 'cellular' ? 1 : 2;
 });
-EM_JS(void, zimble_page_frame, (double frame), { Module.zimblePage.frame(frame); });
+EM_JS(void, zimble_page_frame, (double frame, double stepMs, double drawMs), {
+    Module.zimblePage.frame(frame, stepMs, drawMs);
+});
 EM_JS(void, zimble_page_found, (float x, float y, float width, float height), {
     Module.zimblePage.found = Module.zimblePage.toClient(x, y, width, height);
 });
@@ -80,10 +82,22 @@ public:
         if (options.AfterFrame) {
             options.AfterFrame(frame);
         }
+        const double stepped = emscripten_get_now();
         scene.Draw(painter, engine);
         overlays.Draw(painter, Draw::CollectOverlays(options.Overlays));
         painter.EndFrame();
-        zimble_page_frame(static_cast<double>(frame));
+        // With the time the step and the drawing took (the page's frame figures).
+        zimble_page_frame(static_cast<double>(frame), stepped - now * 1000.0, emscripten_get_now() - stepped);
+    }
+
+    // Steps the engine `count` times at 60 Hz, drawing nothing; answers the milliseconds it took
+    // (the page's timer is coarse, so a figure per step needs many of them).
+    double TimeSteps(int count) {
+        const double start = emscripten_get_now();
+        for (int i = 0; i < count; ++i) {
+            engine.Step(1.0 / 60.0);
+        }
+        return emscripten_get_now() - start;
     }
 
     // Where the named object was drawn last, in output pixels (scripts and tests aim with it).
@@ -211,4 +225,9 @@ void RunInPage(Runtime::Engine& engine, PageOptions options) {
 // client (CSS) pixels, in Module.zimblePage.found; 0 when nothing of that name is on screen.
 extern "C" EMSCRIPTEN_KEEPALIVE int zimble_locate(const char* name) {
     return Platform::Browser::current != nullptr && Platform::Browser::current->Locate(name) ? 1 : 0;
+}
+
+// For the page's bench: see Page::TimeSteps.
+extern "C" EMSCRIPTEN_KEEPALIVE double zimble_time_steps(int count) {
+    return Platform::Browser::current != nullptr ? Platform::Browser::current->TimeSteps(count) : -1.0;
 }

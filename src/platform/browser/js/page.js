@@ -77,8 +77,14 @@ Module.zimblePage = (function () {
     },
     // Frames run so far (the frame loop reports each one).
     frames: 0,
-    frame: function (number) {
+    // Milliseconds spent in the engine's steps and in drawing, summed since the last reset.
+    timing: { frames: 0, step: 0, draw: 0 },
+    frame: function (number, stepMs, drawMs) {
       Module.zimblePage.frames = number;
+      const timing = Module.zimblePage.timing;
+      timing.frames += 1;
+      timing.step += stepMs;
+      timing.draw += drawMs;
       if (!isStarted) {
         started();
       }
