@@ -9,7 +9,7 @@ namespace Platform::Frontend {
 using Runtime::Vector2;
 
 InputRouter::InputRouter(Runtime::Engine& engine, OverlayLayer& overlays, StalePressCheck stalePress)
-    : engine(engine), overlays(overlays), stalePress(std::move(stalePress)) {}
+    : pointers(engine, overlays), stalePress(std::move(stalePress)) {}
 
 bool InputRouter::SdlDropsNextPress() {
     // SDL ignores a press of a button it believes is down; the global state asks the window system.
@@ -18,71 +18,29 @@ bool InputRouter::SdlDropsNextPress() {
     return sdlDown && !reallyDown;
 }
 
-Vector2 InputRouter::ToModel(Vector2 canvas) {
-    // The UI model counts y from the bottom of the canvas.
-    return {canvas.x, Draw::CanvasHeight - canvas.y};
-}
-
 void InputRouter::Down(int id, Vector2 canvas) {
-    if (pointers.contains(id)) {
-        Up(id, canvas);
-    }
-    Pointer& pointer = pointers[id];
-    if (auto button = overlays.ButtonAt(canvas)) {
-        pointer.OverlayButton = std::move(*button);
-        return;
-    }
-    if (overlays.IsModal()) {
-        return; // on a modal overlay but off its buttons: the game below gets nothing
-    }
-    pointer.Ui = std::make_unique<Runtime::UiPointer>(engine);
-    pointer.Ui->Down(ToModel(canvas));
+    pointers.Down(id, canvas);
 }
 
 void InputRouter::Move(int id, Vector2 canvas) {
-    auto found = pointers.find(id);
-    if (found != pointers.end() && found->second.Ui) {
-        found->second.Ui->Move(ToModel(canvas));
-    }
+    pointers.Move(id, canvas);
 }
 
 void InputRouter::Up(int id, Vector2 canvas) {
-    auto found = pointers.find(id);
-    if (found == pointers.end()) {
-        return;
-    }
-    Pointer pointer = std::move(found->second);
-    pointers.erase(found);
-    if (pointer.Ui) {
-        pointer.Ui->Up(ToModel(canvas));
-    } else if (pointer.OverlayButton) {
-        // Like a button: it counts when the finger comes up over what it went down on.
-        if (auto under = overlays.ButtonAt(canvas); under && under->Label == pointer.OverlayButton->Label) {
-            pointer.OverlayButton->OnClick();
-        }
-    }
+    pointers.Up(id, canvas);
 }
 
 void InputRouter::CancelAll() {
-    auto held = std::move(pointers);
-    pointers.clear();
-    mouseUpOwed = mouseUpOwed || held.contains(MousePointer);
-    for (auto& [id, pointer] : held) {
-        if (pointer.Ui) {
-            pointer.Ui->Cancel();
-        }
-    }
+    mouseUpOwed = mouseUpOwed || IsDown(MousePointer);
+    pointers.CancelAll();
 }
 
 void InputRouter::SetFocus(bool value) {
-    if (value == focused) {
-        return;
+    if (!value) {
+        mouseUpOwed = mouseUpOwed || IsDown(MousePointer);
     }
     focused = value;
-    if (!value) {
-        CancelAll();
-    }
-    engine.NotifyApplicationFocus(value);
+    pointers.SetFocus(value);
     if (value) {
         CheckStalePress();
     }
@@ -96,16 +54,11 @@ void InputRouter::CheckStalePress() {
 }
 
 void InputRouter::SetPaused(bool value) {
-    if (value == paused) {
-        return;
+    if (value) {
+        mouseUpOwed = mouseUpOwed || IsDown(MousePointer);
     }
     paused = value;
-    if (value) {
-        CancelAll();
-    }
-    // Like a phone app in the background: nothing in the game moves on until it comes back.
-    engine.Clock().SetPaused(value);
-    engine.NotifyApplicationPause(value);
+    pointers.SetPaused(value);
     if (!value) {
         CheckStalePress();
     }

@@ -4,13 +4,11 @@
 
 #include "platform/draw/OverlayLayer.h"
 #include "platform/draw/Painter.h"
+#include "platform/draw/PointerRouter.h"
 #include "platform/engine/Vector2.h"
-#include "platform/engine/ui/UiPointer.h"
 
 #include <SDL.h>
 #include <functional>
-#include <map>
-#include <optional>
 
 namespace Platform::Runtime {
 class Engine;
@@ -22,11 +20,9 @@ using Draw::OverlayLayer;
 using Draw::Viewport;
 
 // Turns SDL input into UI input: the left mouse button and each finger are pointers; positions
-// come from the events themselves (SDL_GetMouseState does not follow pushed events). A pointer
-// that goes down on an overlay belongs to the overlay until it comes up; a modal overlay takes
-// every pointer. Window focus and minimise go to the engine's focus and pause hooks; losing
-// either releases every held control, so a held sound never outlives the player's finger.
-// Minimised or hidden is a phone app sent to the background: the game clock stops too.
+// come from the events themselves (SDL_GetMouseState does not follow pushed events). They follow
+// the rules of every front end (Draw::PointerRouter): overlays first, held controls let go on a
+// focus loss or a minimise, the game clock stopped while minimised or hidden.
 class InputRouter {
 public:
     // Answers whether SDL will drop the next press of the left button: it still counts the button
@@ -50,23 +46,15 @@ public:
     void SetFocus(bool focused);
     void SetPaused(bool paused);
 
-    bool IsDown(int pointer) const { return pointers.contains(pointer); }
+    bool IsDown(int pointer) const { return pointers.IsDown(pointer); }
 
     static constexpr int MousePointer = -1;
 
 private:
-    struct Pointer {
-        std::unique_ptr<Runtime::UiPointer> Ui;
-        std::optional<OverlayLayer::ButtonHit> OverlayButton; // it went down on an overlay button
-    };
-
-    static Runtime::Vector2 ToModel(Runtime::Vector2 canvas);
     void CheckStalePress();
 
-    Runtime::Engine& engine;
-    OverlayLayer& overlays;
+    Draw::PointerRouter pointers;
     StalePressCheck stalePress;
-    std::map<int, Pointer> pointers;
     bool focused = true;
     bool paused = false;
     // The mouse was let go of by a focus loss or a minimise while its button was down.
