@@ -350,8 +350,19 @@ void Engine::Step(double deltaSeconds) {
     // Without threads the pool's work is main-loop work: it runs here, before the posted work.
     Rx::QueueScheduler::Shared()->RunDue();
 #endif
+    RunPostedWork();
+    RunFrameServices();
+    FinishSceneLoads(frame);
+    StartNewComponents();
+    UpdateComponents();
+    RunFrameCallbacks();
+    RunDueTimers(frame);
+    ResumeRoutines();
+    DestroyMarked();
+}
 
-    // 2. Main-thread work and native messages posted before this step.
+// 2. Main-thread work and native messages posted before this step.
+void Engine::RunPostedWork() {
     if (impl->hasPosted.load(std::memory_order_acquire)) {
         std::vector<std::function<void()>> work;
         {
@@ -363,71 +374,79 @@ void Engine::Step(double deltaSeconds) {
             Guarded("posted work", fn);
         }
     }
+}
 
-    // 3. Frame services.
+// 3. Frame services.
+void Engine::RunFrameServices() {
     impl->frameServices.Run("frame service");
+}
 
-    // 4. Scene loads requested in an earlier frame.
+// 4. Scene loads requested in an earlier frame.
+void Engine::FinishSceneLoads(long long frame) {
     Guarded("scene load", [&] { scenes->ProcessLoads(frame); });
+}
 
-    // 5. Start. Components are kept in place while they wait, so a frame with nothing new to
-    // start copies nothing.
-    {
-        auto& pending = impl->pendingStart;
-        const std::size_t n = pending.size();
-        const std::size_t from = impl->recheckWaiting ? 0 : std::min(impl->waitingStart, n);
-        impl->recheckWaiting = false;
-        std::size_t kept = from;
-        for (std::size_t i = from; i < n; ++i) {
-            Component* c = pending[i].Get();
-            if (!c || c->started || c->failed) {
-                continue;
-            }
-            if (!c->owner->ActiveInHierarchy()) {
-                if (kept != i) {
-                    pending[kept] = std::move(pending[i]);
-                }
-                ++kept;
-                continue;
-            }
-            c->started = true;
-            if (c->updates) {
-                impl->updatables.push_back(c);
-            }
-            // Start may add components (pending grows): index, never hold references into it.
-            Guarded("Start", c, nullptr, [&] {
-                Routine routine = c->Start();
-                if (!routine.IsEmpty()) {
-                    EngineInternals::StartOwned(*this, std::move(routine), c->owner, c);
-                }
-            });
+// 5. Start. Components are kept in place while they wait, so a frame with nothing new to
+// start copies nothing.
+void Engine::StartNewComponents() {
+    auto& pending = impl->pendingStart;
+    const std::size_t n = pending.size();
+    const std::size_t from = impl->recheckWaiting ? 0 : std::min(impl->waitingStart, n);
+    impl->recheckWaiting = false;
+    std::size_t kept = from;
+    for (std::size_t i = from; i < n; ++i) {
+        Component* c = pending[i].Get();
+        if (!c || c->started || c->failed) {
+            continue;
         }
-        // Those added during the step follow the waiting ones, for the next frame.
-        pending.erase(pending.begin() + static_cast<std::ptrdiff_t>(kept),
-                      pending.begin() + static_cast<std::ptrdiff_t>(n));
-        impl->waitingStart = kept;
+        if (!c->owner->ActiveInHierarchy()) {
+            if (kept != i) {
+                pending[kept] = std::move(pending[i]);
+            }
+            ++kept;
+            continue;
+        }
+        c->started = true;
+        if (c->updates) {
+            impl->updatables.push_back(c);
+        }
+        // Start may add components (pending grows): index, never hold references into it.
+        Guarded("Start", c, nullptr, [&] {
+            Routine routine = c->Start();
+            if (!routine.IsEmpty()) {
+                EngineInternals::StartOwned(*this, std::move(routine), c->owner, c);
+            }
+        });
     }
+    // Those added during the step follow the waiting ones, for the next frame.
+    pending.erase(pending.begin() + static_cast<std::ptrdiff_t>(kept),
+                  pending.begin() + static_cast<std::ptrdiff_t>(n));
+    impl->waitingStart = kept;
+}
 
-    // 6. Update.
-    {
-        auto& list = impl->updatables;
-        const std::size_t n = list.size();
-        for (std::size_t i = 0; i < n; ++i) {
-            Component* c = list[i];
-            if (c->ownerActive) {
-                try {
-                    c->Update();
-                } catch (...) {
-                    EngineInternals::ReportException("Update", std::current_exception(), c);
-                }
+// 6. Update.
+void Engine::UpdateComponents() {
+    auto& list = impl->updatables;
+    const std::size_t n = list.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        Component* c = list[i];
+        if (c->ownerActive) {
+            try {
+                c->Update();
+            } catch (...) {
+                EngineInternals::ReportException("Update", std::current_exception(), c);
             }
         }
     }
+}
 
-    // 7. Per-frame stream.
+// 7. Per-frame stream.
+void Engine::RunFrameCallbacks() {
     impl->frameCallbacks.Run("frame callback");
+}
 
-    // 8. Main-thread timers due on the scaled clock, scheduled in an earlier frame.
+// 8. Main-thread timers due on the scaled clock, scheduled in an earlier frame.
+void Engine::RunDueTimers(long long frame) {
     if (const double now = clock.Time(); impl->nextDue.load() <= now) {
         std::vector<std::uint64_t> due;
         {
@@ -455,22 +474,24 @@ void Engine::Step(double deltaSeconds) {
             Guarded("main-thread timer", fn);
         }
     }
+}
 
-    // 9. Routines.
-    {
-        ++impl->routineIterating;
-        const std::size_t n = impl->routines.size();
-        for (std::size_t i = 0; i < n; ++i) {
-            RoutineEntry& r = *impl->routines[i];
-            if (r.Handle && !r.Running) {
-                impl->Resume(r, false);
-            }
+// 9. Routines.
+void Engine::ResumeRoutines() {
+    ++impl->routineIterating;
+    const std::size_t n = impl->routines.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        RoutineEntry& r = *impl->routines[i];
+        if (r.Handle && !r.Running) {
+            impl->Resume(r, false);
         }
-        --impl->routineIterating;
-        impl->CompactRoutines();
     }
+    --impl->routineIterating;
+    impl->CompactRoutines();
+}
 
-    // 10. Deferred destruction (what OnDestroy destroys goes in the same step).
+// 10. Deferred destruction (what OnDestroy destroys goes in the same step).
+void Engine::DestroyMarked() {
     for (int round = 0; round < 64; ++round) {
         if (impl->objectQueue.empty() && impl->componentQueue.empty() && impl->graveyard.empty()) {
             break;

@@ -166,6 +166,17 @@ private:
 
     Component* FindFirstActive(const std::function<bool(Component&)>& match) const;
 
+    // The stages of Step, in their order (see the list above).
+    void RunPostedWork();
+    void RunFrameServices();
+    void FinishSceneLoads(long long frame);
+    void StartNewComponents();
+    void UpdateComponents();
+    void RunFrameCallbacks();
+    void RunDueTimers(long long frame);
+    void ResumeRoutines();
+    void DestroyMarked();
+
     std::unique_ptr<Impl> impl;
     FrameClock clock;
     std::unique_ptr<SceneManager> scenes;

@@ -283,6 +283,56 @@ struct PendingLoad {
     long long Frame;
 };
 
+int IndexIn(const std::vector<std::string>& list, const std::string& name) {
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        if (list[i] == name) {
+            return static_cast<int>(i);
+        }
+    }
+    return -1;
+}
+
+// Creates the file's objects with their fields and references; nothing has run OnCreate yet. The
+// objects in file order.
+std::vector<Ref<SceneObject>> BuildObjects(Scene& scene, const nlohmann::json& json, const std::string& file,
+                                           Engine& engine) {
+    SceneLoadContext context(scene, file);
+    auto objects = json.is_object() ? json.find("objects") : json.end();
+    if (!json.is_object() || objects == json.end() || !objects->is_array()) {
+        context.Error("expected {\"objects\": [...]} at the top");
+    } else {
+        for (const auto& [key, v] : json.items()) {
+            if (key != "objects") {
+                context.Error("unknown key \"" + key + "\" at the top");
+            }
+        }
+        for (std::size_t i = 0; i < objects->size(); ++i) {
+            context.BuildObject((*objects)[i], nullptr, engine, "", i);
+        }
+    }
+    context.RunDeferred();
+    return {context.created.begin(), context.created.end()};
+}
+
+// OnCreate in file order; objects hidden meanwhile wait for their activation.
+void RunCreation(Engine& engine, const std::vector<Ref<SceneObject>>& created) {
+    for (const auto& o : created) {
+        SceneObject* object = o.Get();
+        if (!object || !object->ActiveInHierarchy()) {
+            continue;
+        }
+        std::vector<Ref<Component>> components;
+        for (std::size_t i = 0; i < object->ComponentCount(); ++i) {
+            components.emplace_back(&object->ComponentAt(i));
+        }
+        for (auto& c : components) {
+            if (Component* component = c.Get(); component && object->ActiveInHierarchy()) {
+                EngineInternals::RunCreate(engine, *component);
+            }
+        }
+    }
+}
+
 } // namespace
 
 struct SceneManager::Impl {
@@ -292,6 +342,58 @@ struct SceneManager::Impl {
     std::optional<std::vector<std::string>> buildList;
     bool buildListFromFile = false;
     std::map<std::string, std::string, std::less<>> sources;
+
+    // The scene's JSON and, in file, where it came from; without it the failure is logged and the
+    // load operation completed with it.
+    std::optional<nlohmann::json> ReadScene(const PendingLoad& load, const std::filesystem::path& directory,
+                                            std::string& file) {
+        std::optional<std::string> text;
+        if (auto source = sources.find(load.Name); source != sources.end()) {
+            file = "<" + load.Name + ">";
+            text = source->second;
+        } else if (load.Name.find('/') != std::string::npos || load.Name.find('\\') != std::string::npos ||
+                   load.Name == ".." || load.Name.empty()) {
+            file = load.Name;
+        } else {
+            auto path = directory / (load.Name + ".scene.json");
+            file = path.string();
+            text = ReadFile(path);
+        }
+        if (!text) {
+            std::string message = "Scene '" + load.Name + "' (" + file + "): the scene file can't be read";
+            Log::Error(message);
+            load.Operation->Complete(message);
+            return std::nullopt;
+        }
+        try {
+            if (!IsWithinJsonDepth(*text)) {
+                throw std::runtime_error(JsonDepthProblem());
+            }
+            return nlohmann::json::parse(*text);
+        } catch (const std::exception& e) {
+            std::string message = "Scene '" + load.Name + "' (" + file + "): malformed JSON: " + e.what();
+            Log::Error(message);
+            load.Operation->Complete(message);
+            return std::nullopt;
+        }
+    }
+
+    // A new loaded scene, active when none is.
+    Scene& MakeScene(Engine& engine, const std::string& name, int buildIndex) {
+        loaded.push_back(std::make_unique<Scene>(Scene::Key{}, engine, name, buildIndex));
+        Scene& scene = *loaded.back();
+        if (active && active->BuildIndex() < 0 && active->ObjectCount() == 0) {
+            // An empty run-time placeholder scene yields to the first real one.
+            Scene* placeholder = active;
+            active = nullptr;
+            std::erase_if(loaded,
+                          [placeholder](const std::unique_ptr<Scene>& s) { return s.get() == placeholder; });
+        }
+        if (!active) {
+            active = &scene;
+        }
+        return scene;
+    }
 };
 
 SceneManager::SceneManager(Engine& engine_) : impl(std::make_unique<Impl>()), engine(engine_) {}
@@ -416,99 +518,23 @@ void SceneManager::ProcessLoads(long long frame) {
         if (load.Mode == LoadSceneMode::Single) {
             UnloadAll();
         }
-        // Text and place of the scene.
         std::string file;
-        std::optional<std::string> text;
-        if (auto source = impl->sources.find(load.Name); source != impl->sources.end()) {
-            file = "<" + load.Name + ">";
-            text = source->second;
-        } else if (load.Name.find('/') != std::string::npos || load.Name.find('\\') != std::string::npos ||
-                   load.Name == ".." || load.Name.empty()) {
-            file = load.Name;
-        } else {
-            auto path = directory / (load.Name + ".scene.json");
-            file = path.string();
-            text = ReadFile(path);
-        }
-        if (!text) {
-            std::string message = "Scene '" + load.Name + "' (" + file + "): the scene file can't be read";
-            Log::Error(message);
-            load.Operation->Complete(message);
+        const auto json = impl->ReadScene(load, directory, file);
+        if (!json) {
             continue;
         }
-        nlohmann::json json;
-        try {
-            if (!IsWithinJsonDepth(*text)) {
-                throw std::runtime_error(JsonDepthProblem());
-            }
-            json = nlohmann::json::parse(*text);
-        } catch (const std::exception& e) {
-            std::string message = "Scene '" + load.Name + "' (" + file + "): malformed JSON: " + e.what();
-            Log::Error(message);
-            load.Operation->Complete(message);
-            continue;
-        }
-        int buildIndex = -1;
-        const auto& list = BuildList();
-        for (std::size_t i = 0; i < list.size(); ++i) {
-            if (list[i] == load.Name) {
-                buildIndex = static_cast<int>(i);
-                break;
-            }
-        }
-        impl->loaded.push_back(std::make_unique<Scene>(Scene::Key{}, engine, load.Name, buildIndex));
-        Scene& scene = *impl->loaded.back();
-        if (impl->active && impl->active->BuildIndex() < 0 && impl->active->ObjectCount() == 0) {
-            // An empty run-time placeholder scene yields to the first real one.
-            Scene* placeholder = impl->active;
-            impl->active = nullptr;
-            std::erase_if(impl->loaded,
-                          [placeholder](const std::unique_ptr<Scene>& s) { return s.get() == placeholder; });
-        }
-        if (!impl->active) {
-            impl->active = &scene;
-        }
-        SceneLoadContext context(scene, file);
-        auto objects = json.is_object() ? json.find("objects") : json.end();
-        if (!json.is_object() || objects == json.end() || !objects->is_array()) {
-            context.Error("expected {\"objects\": [...]} at the top");
-        } else {
-            for (const auto& [key, v] : json.items()) {
-                if (key != "objects") {
-                    context.Error("unknown key \"" + key + "\" at the top");
-                }
-            }
-            for (std::size_t i = 0; i < objects->size(); ++i) {
-                context.BuildObject((*objects)[i], nullptr, engine, "", i);
-            }
-        }
-        context.RunDeferred();
-        std::vector<Ref<SceneObject>> created(context.created.begin(), context.created.end());
+        Scene& scene = impl->MakeScene(engine, load.Name, IndexIn(BuildList(), load.Name));
+        const auto created = BuildObjects(scene, *json, file, engine);
         for (auto* root : scene.roots) {
             EngineInternals::RecomputeActive(*root);
         }
-        for (auto& o : created) {
+        for (const auto& o : created) {
             if (SceneObject* object = o.Get()) {
                 EngineInternals::SetConstructing(*object, false);
             }
         }
         scene.loaded = true;
-        // OnCreate in file order; objects hidden meanwhile wait for their activation.
-        for (auto& o : created) {
-            SceneObject* object = o.Get();
-            if (!object || !object->ActiveInHierarchy()) {
-                continue;
-            }
-            std::vector<Ref<Component>> components;
-            for (std::size_t i = 0; i < object->ComponentCount(); ++i) {
-                components.emplace_back(&object->ComponentAt(i));
-            }
-            for (auto& c : components) {
-                if (Component* component = c.Get(); component && object->ActiveInHierarchy()) {
-                    EngineInternals::RunCreate(engine, *component);
-                }
-            }
-        }
+        RunCreation(engine, created);
         load.Operation->Complete();
     }
 }
