@@ -143,6 +143,26 @@ const tests = {
     }
   },
 
+  // A page in the background is a phone app in the background: the game clock stops until the
+  // page is shown again (a two-second game outlasts four seconds hidden).
+  async AHiddenPagePausesTheGame({ page, url }) {
+    await h.open(page, url + '?remote-config=' + encodeURIComponent(url + 'config/short.json'));
+    await waitForScreen(page, 'Base_MenuStart', 20);
+    await h.frames(page, 10);
+    await tap(page, 'StartButton');
+    await waitForScreen(page, 'Base_Game', 5);
+    const visibility = (hidden) => page.evaluate((value) => {
+      Object.defineProperty(document, 'hidden', { value: value, configurable: true });
+      Object.defineProperty(document, 'visibilityState', { value: value ? 'hidden' : 'visible', configurable: true });
+      document.dispatchEvent(new Event('visibilitychange'));
+    }, hidden);
+    await visibility(true);
+    await new Promise((resolve) => setTimeout(resolve, 4000));
+    assert.strictEqual(await screenName(page), 'Base_Game', 'no time passed in the background');
+    await visibility(false);
+    await waitForScreen(page, 'Base_MenuTimeUp', 20);
+  },
+
   // Prefs and analytics live in IndexedDB: a reload is the next session of the same player. The
   // games are two seconds long, from a remote configuration fetched over http.
   async AReloadIsANewSessionOfTheSamePlayer({ page, url }) {
