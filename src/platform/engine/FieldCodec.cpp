@@ -1,6 +1,7 @@
 #include "platform/engine/FieldCodec.h"
 
 #include "platform/engine/ComponentRegistry.h"
+#include "platform/rx/AsciiText.h"
 
 #include <cmath>
 #include <nlohmann/json.hpp>
@@ -284,21 +285,6 @@ bool FieldCodec<Quaternion>::Read(const nlohmann::json& value, Quaternion& out, 
     return true;
 }
 
-namespace {
-int HexDigit(char c) {
-    if (c >= '0' && c <= '9') {
-        return c - '0';
-    }
-    if (c >= 'a' && c <= 'f') {
-        return c - 'a' + 10;
-    }
-    if (c >= 'A' && c <= 'F') {
-        return c - 'A' + 10;
-    }
-    return -1;
-}
-} // namespace
-
 bool FieldCodec<Color>::Read(const nlohmann::json& value, Color& out, FieldContext& context) {
     if (value.is_string()) {
         std::string text = value.get<std::string>();
@@ -307,8 +293,8 @@ bool FieldCodec<Color>::Read(const nlohmann::json& value, Color& out, FieldConte
             bool ok = true;
             const std::size_t count = (text.size() - 1) / 2;
             for (std::size_t c = 0; c < count; ++c) {
-                int hi = HexDigit(text[1 + 2 * c]);
-                int lo = HexDigit(text[2 + 2 * c]);
+                int hi = Platform::Rx::Ascii::HexDigitValue(text[1 + 2 * c]);
+                int lo = Platform::Rx::Ascii::HexDigitValue(text[2 + 2 * c]);
                 if (hi < 0 || lo < 0) {
                     ok = false;
                     break;

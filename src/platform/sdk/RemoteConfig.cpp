@@ -4,6 +4,7 @@
 #include "platform/engine/Log.h"
 #include "platform/engine/web/WebRequest.h"
 #include "platform/engine/web/WebRequestAsyncOperation.h"
+#include "platform/rx/AsciiText.h"
 #include "platform/sdk/InstanceSlot.h"
 #include "platform/sdk/RemoteConfigDocument.h"
 
@@ -35,16 +36,6 @@ std::string Redacted(const std::string& address) {
     return shown;
 }
 
-int HexValue(char c) {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
 // file:///absolute/path or file://localhost/absolute/path, percent-decoded.
 bool FilePath(const std::string& address, std::string& path, std::string& error) {
     std::string rest = address.substr(7);
@@ -57,9 +48,10 @@ bool FilePath(const std::string& address, std::string& path, std::string& error)
     }
     path.clear();
     for (std::size_t i = 0; i < rest.size(); ++i) {
-        if (rest[i] == '%' && i + 2 < rest.size() && HexValue(rest[i + 1]) >= 0 &&
-            HexValue(rest[i + 2]) >= 0) {
-            const char decoded = static_cast<char>(HexValue(rest[i + 1]) * 16 + HexValue(rest[i + 2]));
+        if (rest[i] == '%' && i + 2 < rest.size() && Platform::Rx::Ascii::HexDigitValue(rest[i + 1]) >= 0 &&
+            Platform::Rx::Ascii::HexDigitValue(rest[i + 2]) >= 0) {
+            const char decoded = static_cast<char>(Platform::Rx::Ascii::HexDigitValue(rest[i + 1]) * 16 +
+                                                   Platform::Rx::Ascii::HexDigitValue(rest[i + 2]));
             if (decoded == '\0') {
                 error = "the file address holds a NUL character";
                 return false;

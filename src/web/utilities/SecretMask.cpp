@@ -1,5 +1,7 @@
 #include "web/utilities/SecretMask.h"
 
+#include "platform/rx/AsciiText.h"
+
 #include <algorithm>
 #include <array>
 
@@ -7,27 +9,16 @@ namespace Kelvane::Web::Utilities {
 
 namespace {
 
-int HexValue(char c) {
-    if (c >= '0' && c <= '9') {
-        return c - '0';
-    }
-    if (c >= 'a' && c <= 'f') {
-        return c - 'a' + 10;
-    }
-    if (c >= 'A' && c <= 'F') {
-        return c - 'A' + 10;
-    }
-    return -1;
-}
-
 // Lower case, '-' as '_', percent-escapes decoded.
 std::string Folded(std::string_view name) {
     std::string folded;
     folded.reserve(name.size());
     for (std::size_t i = 0; i < name.size(); ++i) {
         char c = name[i];
-        if (c == '%' && i + 2 < name.size() && HexValue(name[i + 1]) >= 0 && HexValue(name[i + 2]) >= 0) {
-            c = static_cast<char>(HexValue(name[i + 1]) * 16 + HexValue(name[i + 2]));
+        if (c == '%' && i + 2 < name.size() && Platform::Rx::Ascii::HexDigitValue(name[i + 1]) >= 0 &&
+            Platform::Rx::Ascii::HexDigitValue(name[i + 2]) >= 0) {
+            c = static_cast<char>(Platform::Rx::Ascii::HexDigitValue(name[i + 1]) * 16 +
+                                  Platform::Rx::Ascii::HexDigitValue(name[i + 2]));
             i += 2;
         }
         if (c >= 'A' && c <= 'Z') {

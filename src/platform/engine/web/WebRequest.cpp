@@ -3,6 +3,7 @@
 #include "platform/engine/Application.h"
 #include "platform/engine/web/WebRequestAsyncOperation.h"
 #include "platform/engine/web/WebRequestDriver.h"
+#include "platform/rx/AsciiText.h"
 
 #include <algorithm>
 #include <cctype>
@@ -16,26 +17,12 @@ namespace Platform::Runtime {
 
 namespace {
 
-bool EqualsIgnoreCase(const std::string& a, const std::string& b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) ==
-                      std::tolower(static_cast<unsigned char>(y));
-           });
-}
+using Rx::Ascii::EqualsIgnoreCase;
+using Rx::Ascii::Trim;
 
 bool HasHeader(const WebRequest::HeaderList& headers, const std::string& name) {
     return std::any_of(headers.begin(), headers.end(),
                        [&](const auto& header) { return EqualsIgnoreCase(header.first, name); });
-}
-
-std::string_view Trim(std::string_view text) {
-    while (!text.empty() && std::isspace(static_cast<unsigned char>(text.front()))) {
-        text.remove_prefix(1);
-    }
-    while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back()))) {
-        text.remove_suffix(1);
-    }
-    return text;
 }
 
 // Methods that carry no body unless an upload handler is attached.

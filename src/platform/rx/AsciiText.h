@@ -6,16 +6,53 @@
 #include <optional>
 #include <string_view>
 
-namespace Tavrin::Base::Utils {
+// Small text helpers for protocol and file text (header names, escapes, numbers in settings and
+// answers). ASCII only and locale-free on purpose: the same text must read alike on every device,
+// whatever locale the process runs in.
+namespace Platform::Rx::Ascii {
 
-// The text without the ASCII white space (space, \t \n \v \f \r) around it. Locale-free on purpose:
-// numbers read from command lines, remote values and native answers must parse alike everywhere.
-constexpr std::string_view TrimAsciiSpace(std::string_view text) {
-    const auto isSpace = [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
-    while (!text.empty() && isSpace(text.front())) {
+// ' ', \t, \n, \v, \f and \r.
+constexpr bool IsSpace(char c) {
+    return c == ' ' || (c >= '\t' && c <= '\r');
+}
+
+constexpr char ToLower(char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+// 0 to 15 for 0-9, a-f and A-F; -1 for anything else.
+constexpr int HexDigitValue(char c) {
+    if (c >= '0' && c <= '9') {
+        return c - '0';
+    }
+    if (c >= 'a' && c <= 'f') {
+        return c - 'a' + 10;
+    }
+    if (c >= 'A' && c <= 'F') {
+        return c - 'A' + 10;
+    }
+    return -1;
+}
+
+// Equal when only the case of ASCII letters differs.
+constexpr bool EqualsIgnoreCase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) {
+        return false;
+    }
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (ToLower(a[i]) != ToLower(b[i])) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// The text without the ASCII white space around it.
+constexpr std::string_view Trim(std::string_view text) {
+    while (!text.empty() && IsSpace(text.front())) {
         text.remove_prefix(1);
     }
-    while (!text.empty() && isSpace(text.back())) {
+    while (!text.empty() && IsSpace(text.back())) {
         text.remove_suffix(1);
     }
     return text;
@@ -25,7 +62,7 @@ constexpr std::string_view TrimAsciiSpace(std::string_view text) {
 // fraction, no hex, no separators) and only values that fit Int.
 template <std::signed_integral Int>
 constexpr std::optional<Int> ParseDecimalInteger(std::string_view text) {
-    text = TrimAsciiSpace(text);
+    text = Trim(text);
     bool negative = false;
     if (!text.empty() && (text.front() == '+' || text.front() == '-')) {
         negative = text.front() == '-';
@@ -57,4 +94,4 @@ constexpr std::optional<Int> ParseDecimalInteger(std::string_view text) {
                               : static_cast<Int>(-static_cast<Int>(magnitude));
 }
 
-} // namespace Tavrin::Base::Utils
+} // namespace Platform::Rx::Ascii

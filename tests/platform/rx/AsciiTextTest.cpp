@@ -1,4 +1,4 @@
-#include "bootstrap/DecimalText.h"
+#include "platform/rx/AsciiText.h"
 
 #include <cstdint>
 #include <gtest/gtest.h>
@@ -7,10 +7,9 @@
 
 namespace {
 
-using Tavrin::Base::Utils::ParseDecimalInteger;
-using Tavrin::Base::Utils::TrimAsciiSpace;
+using namespace Platform::Rx::Ascii;
 
-TEST(DecimalText, ReadsOnlyWholeDecimalNumbersThatFit) {
+TEST(AsciiText, ReadsOnlyWholeDecimalNumbersThatFit) {
     struct Case {
         std::string_view text;
         std::optional<std::int64_t> value;
@@ -40,7 +39,7 @@ TEST(DecimalText, ReadsOnlyWholeDecimalNumbersThatFit) {
     }
 }
 
-TEST(DecimalText, RangeFollowsTheTargetType) {
+TEST(AsciiText, RangeFollowsTheTargetType) {
     EXPECT_EQ(ParseDecimalInteger<std::int16_t>("32767"), std::int16_t{32767});
     EXPECT_EQ(ParseDecimalInteger<std::int16_t>("-32768"), std::int16_t{-32768});
     EXPECT_EQ(ParseDecimalInteger<std::int16_t>("32768"), std::nullopt);
@@ -50,10 +49,25 @@ TEST(DecimalText, RangeFollowsTheTargetType) {
     static_assert(ParseDecimalInteger<std::int8_t>("-128") == std::int8_t{-128});
 }
 
-TEST(DecimalText, TrimsAsciiSpaceOnly) {
-    EXPECT_EQ(TrimAsciiSpace(" \t\n\v\f\rx y\r\n"), "x y");
-    EXPECT_EQ(TrimAsciiSpace("\xc2\xa0x"), "\xc2\xa0x"); // no-break space is not ASCII space
-    EXPECT_EQ(TrimAsciiSpace(" \t "), "");
+TEST(AsciiText, TrimsAsciiSpaceOnly) {
+    EXPECT_EQ(Trim(" \t\n\v\f\rx y\r\n"), "x y");
+    EXPECT_EQ(Trim("\xc2\xa0x"), "\xc2\xa0x"); // no-break space is not ASCII space
+    EXPECT_EQ(Trim(" \t "), "");
+}
+
+TEST(AsciiText, HexDigitsAndCaseIgnoreOnlyAsciiLetters) {
+    const std::pair<char, int> digits[] = {{'0', 0},  {'9', 9},  {'a', 10}, {'f', 15}, {'A', 10},   {'F', 15},
+                                           {'g', -1}, {'G', -1}, {'/', -1}, {':', -1}, {'\xe9', -1}};
+    for (const auto& [c, value] : digits) {
+        EXPECT_EQ(HexDigitValue(c), value) << c;
+    }
+    EXPECT_TRUE(EqualsIgnoreCase("Content-Type", "content-TYPE"));
+    EXPECT_TRUE(EqualsIgnoreCase("", ""));
+    EXPECT_FALSE(EqualsIgnoreCase("Content-Type", "Content-Typ"));
+    EXPECT_FALSE(EqualsIgnoreCase("A-B", "a_b"));
+    // Bytes outside ASCII are compared as they are, whatever the locale would fold.
+    EXPECT_FALSE(EqualsIgnoreCase("\xc9", "\xe9"));
+    EXPECT_TRUE(EqualsIgnoreCase("\xc9t\xc9", "\xc9T\xc9"));
 }
 
 } // namespace
