@@ -1,9 +1,13 @@
 // The player as a person or a script runs it: its exit codes, what it prints and the files it leaves.
 #include "E2eSupport.h"
+#include "support/PrivateXvfb.h"
 
 #include <algorithm>
 #include <sstream>
 #include <sys/wait.h>
+
+using TestSupport::HaveXvfb;
+using TestSupport::PrivateXvfb;
 
 namespace {
 
@@ -211,8 +215,8 @@ TEST(Player, FindsItsAssetsNextToItsExecutableAndNowhereElse) {
 // In a window a broken start-up must not leave an empty window open, nor a screenshot of it pass
 // for a picture of the game: same message, exit 1.
 TEST(Player, BrokenAssetsCloseTheWindowWithTheReason) {
-    if (std::system("command -v xvfb-run >/dev/null 2>&1 && command -v Xvfb >/dev/null 2>&1") != 0) {
-        GTEST_SKIP() << "no xvfb-run";
+    if (!HaveXvfb()) {
+        GTEST_SKIP() << "Xvfb is not installed";
     }
     E2e::TempDir dir;
     const auto assets = CopyAssets(dir);
@@ -222,7 +226,7 @@ TEST(Player, BrokenAssetsCloseTheWindowWithTheReason) {
     const std::vector<std::vector<std::string>> runs = {
         {"-data", data}, {"-data", data, "-screenshot", shot, "-frames", "30"}};
     for (const auto& args : runs) {
-        const auto run = Player(dir, args, "ZIMBLE_ASSETS_DIR='" + assets.string() + "' xvfb-run -a");
+        const auto run = Player(dir, args, "ZIMBLE_ASSETS_DIR='" + assets.string() + "' " + PrivateXvfb());
         EXPECT_EQ(run.exitCode, 1) << args.size() << run.out << run.err;
         EXPECT_NE(run.out.find("Start-up failed: [ERROR] No `configReference` asset found!"),
                   std::string::npos)
@@ -250,10 +254,6 @@ std::string DeadDisplay() {
         }
     }
     return ":999";
-}
-
-bool HaveXvfb() {
-    return std::system("command -v xvfb-run >/dev/null 2>&1 && command -v Xvfb >/dev/null 2>&1") == 0;
 }
 
 } // namespace
@@ -347,14 +347,14 @@ TEST(Player, HeadlessRunsEndByThemselves) {
 // the games; its analytics events stay off the terminal unless asked for.
 TEST(Player, AutoplayPlaysInTheWindowAndClosesItAfterTheGames) {
     if (!HaveXvfb()) {
-        GTEST_SKIP() << "xvfb-run is not installed";
+        GTEST_SKIP() << "Xvfb is not installed";
     }
     E2e::TempDir dir;
     const auto data = dir.Path() / "data";
     const auto run =
         Player(dir, {"-autoplay", "-games", "2", "-remote-config", ShortGames(dir), "-data", data.string()},
-               "timeout 120 env SDL_RENDER_DRIVER=software SDL_AUDIODRIVER=dummy xvfb-run -a -s "
-               "'-screen 0 800x1100x24'");
+               "timeout 120 env SDL_RENDER_DRIVER=software SDL_AUDIODRIVER=dummy " + PrivateXvfb() +
+                   " -s '-screen 0 800x1100x24'");
     ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
     for (const char* text : {"(window, autoplay seed 1)", "Screen: game 2", "tap Sound_", "Played 2 games"}) {
         EXPECT_NE(run.out.find(text), std::string::npos) << text << "\n" << run.out;

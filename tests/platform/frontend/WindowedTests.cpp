@@ -4,6 +4,7 @@
 #include "platform/frontend/Frontend.h"
 #include "platform/frontend/SdlSurface.h"
 #include "platform/frontend/SoftwareCanvas.h"
+#include "support/PrivateXvfb.h"
 
 #include <SDL.h>
 #include <array>
@@ -25,16 +26,14 @@ namespace {
 using namespace Draw;
 using namespace Testing;
 using Runtime::Rect;
+using TestSupport::HaveXvfb;
+using TestSupport::PrivateXvfb;
 
-// The windowed player needs an X server: the test runs itself again under xvfb-run (a private
+// The windowed player needs an X server: the test runs itself again under a private one (one
 // server per run, so parallel tests do not meet), where ZIMBLE_IN_XVFB is set.
 bool InsideXvfb() {
     const char* flag = std::getenv("ZIMBLE_IN_XVFB");
     return flag != nullptr && std::string(flag) == "1";
-}
-
-bool HaveXvfb() {
-    return std::system("command -v xvfb-run >/dev/null 2>&1 && command -v Xvfb >/dev/null 2>&1") == 0;
 }
 
 #if ZIMBLE_TEST_HAVE_ZLIB
@@ -94,15 +93,15 @@ bool RanUnderXvfb(const std::string& test, std::string& skip) {
         return false;
     }
     if (!HaveXvfb()) {
-        skip = "xvfb-run is not installed: the windowed player is not tested here";
+        skip = "Xvfb is not installed: the windowed player is not tested here";
         return true;
     }
     const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
     // The X and D-Bus client libraries keep allocations for the life of the process, which a
     // leak checker would report; the front end's own code is leak-checked by the other tests.
-    const std::string command = "ZIMBLE_IN_XVFB=1 SDL_AUDIODRIVER=dummy ASAN_OPTIONS=detect_leaks=0 "
-                                "xvfb-run -a -s '-screen 0 800x1100x24' '" +
-                                self + "' --gtest_filter=" + test + " 2>&1";
+    const std::string command = "ZIMBLE_IN_XVFB=1 SDL_AUDIODRIVER=dummy ASAN_OPTIONS=detect_leaks=0 " +
+                                PrivateXvfb() + " -s '-screen 0 800x1100x24' '" + self +
+                                "' --gtest_filter=" + test + " 2>&1";
     FILE* pipe = ::popen(command.c_str(), "r");
     EXPECT_NE(pipe, nullptr);
     if (pipe == nullptr) {
