@@ -4,6 +4,7 @@
 #include "metrics/SoundboardMetrics.h"
 #include "platform/engine/Application.h"
 #include "platform/engine/Log.h"
+#include "support/TempDir.h"
 
 #include <cstdlib>
 #include <fstream>
@@ -21,11 +22,7 @@ using Platform::Sdk::ProductAnalytics;
 class AnalyticsAdaptersTest : public ::testing::Test {
 protected:
     AnalyticsAdaptersTest() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "zimble-metrics-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr) {
-            throw std::runtime_error("mkdtemp failed");
-        }
-        dir = pattern;
+        dir = temp.Path();
         options.Directory = dir / "analytics";
         options.GameClock = [] { return 4.0; };
         Platform::Runtime::Application::SetIdentifier("com.tavrin.zimble");
@@ -34,8 +31,6 @@ protected:
         Platform::Runtime::Application::SetIdentifier("");
         ProductAnalytics::SetInstance(nullptr);
         AppAnalytics::SetInstance(nullptr);
-        std::error_code ignored;
-        std::filesystem::remove_all(dir, ignored);
     }
 
     std::vector<Json> Lines(std::string_view file) const {
@@ -47,6 +42,7 @@ protected:
         return lines;
     }
 
+    TestSupport::TempDir temp{"zimble-metrics"};
     std::filesystem::path dir;
     AnalyticsOptions options;
     Platform::Runtime::ScopedLogCapture log; // the product SDK echoes its events

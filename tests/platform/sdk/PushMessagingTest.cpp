@@ -4,6 +4,7 @@
 #include "platform/engine/Log.h"
 #include "support/InChild.h"
 #include "support/SmallStack.h"
+#include "support/TempDir.h"
 #include "support/WaitFor.h"
 
 #include <atomic>
@@ -21,33 +22,19 @@ using namespace Platform::Sdk;
 using Platform::Runtime::LogLevel;
 using TestSupport::WaitFor;
 
-std::filesystem::path FreshDir() {
-    std::random_device device;
-    auto path = std::filesystem::temp_directory_path() /
-                ("zimble-push-" + std::to_string(device()) + std::to_string(device()));
-    std::filesystem::create_directories(path);
-    return path;
-}
-
-struct DirGuard {
-    std::filesystem::path path = FreshDir();
-    ~DirGuard() {
-        std::error_code error;
-        std::filesystem::remove_all(path, error);
-    }
-};
+using DirGuard = TestSupport::TempDir;
 
 TEST(PushMessagingTest, OneRegistrationTokenPerInstall) {
     DirGuard a;
     DirGuard b;
-    const auto first = std::make_shared<PushMessaging>(PushOptions{a.path})->Token();
+    const auto first = std::make_shared<PushMessaging>(PushOptions{a.Path()})->Token();
     EXPECT_EQ(first.size(), 32u);
-    EXPECT_EQ(std::make_shared<PushMessaging>(PushOptions{a.path})->Token(), first)
+    EXPECT_EQ(std::make_shared<PushMessaging>(PushOptions{a.Path()})->Token(), first)
         << "same install, same token";
-    EXPECT_NE(std::make_shared<PushMessaging>(PushOptions{b.path})->Token(), first);
+    EXPECT_NE(std::make_shared<PushMessaging>(PushOptions{b.Path()})->Token(), first);
     // A damaged token file is replaced, not trusted.
-    std::ofstream(a.path / "registration-token") << "../../etc/passwd";
-    const auto replaced = std::make_shared<PushMessaging>(PushOptions{a.path})->Token();
+    std::ofstream(a.Path() / "registration-token") << "../../etc/passwd";
+    const auto replaced = std::make_shared<PushMessaging>(PushOptions{a.Path()})->Token();
     EXPECT_EQ(replaced.size(), 32u);
     EXPECT_NE(replaced, first);
 }
@@ -55,10 +42,10 @@ TEST(PushMessagingTest, OneRegistrationTokenPerInstall) {
 // A FIFO in place of the token file, or dropped as a message, used to block the start.
 TEST(PushMessagingTest, AFifoInTheFolderIsNotRead) {
     DirGuard dir;
-    ASSERT_EQ(::mkfifo((dir.path / "registration-token").c_str(), 0600), 0);
-    ASSERT_EQ(::mkfifo((dir.path / "pipe.json").c_str(), 0600), 0);
+    ASSERT_EQ(::mkfifo((dir.Path() / "registration-token").c_str(), 0600), 0);
+    ASSERT_EQ(::mkfifo((dir.Path() / "pipe.json").c_str(), 0600), 0);
     const int result = TestSupport::RunInChild([&] {
-        auto messaging = std::make_shared<PushMessaging>(PushOptions{dir.path});
+        auto messaging = std::make_shared<PushMessaging>(PushOptions{dir.Path()});
         messaging->PollDropFolder();
         return messaging->Token().size() == 32 ? 0 : 1;
     });
@@ -107,17 +94,17 @@ TEST(PushMessagingTest, MessagesWaitForTheFirstHandler) {
 TEST(PushMessagingTest, TheDropFolderDeliversMessagesAndSetsAsideWhatItCannotRead) {
     Platform::Runtime::ScopedLogCapture capture;
     DirGuard dir;
-    auto messaging = std::make_shared<PushMessaging>(PushOptions{dir.path});
+    auto messaging = std::make_shared<PushMessaging>(PushOptions{dir.Path()});
     std::mutex mutex;
     std::vector<PushMessage> received;
     messaging->AddMessageReceived([&](const PushMessage& message) {
         std::lock_guard lock(mutex);
         received.push_back(message);
     });
-    std::ofstream(dir.path / "a.json") << R"({"from": "campaign-7", "messageId": "m1",
+    std::ofstream(dir.Path() / "a.json") << R"({"from": "campaign-7", "messageId": "m1",
         "notification": {"title": "New sounds", "body": "Try them"}, "data": {"pack": "retro", "n": 3}})";
-    std::ofstream(dir.path / "b.json") << "not json";
-    std::ofstream(dir.path / "notes.txt") << "ignored";
+    std::ofstream(dir.Path() / "b.json") << "not json";
+    std::ofstream(dir.Path() / "notes.txt") << "ignored";
     Platform::Runtime::Engine engine;
     messaging->WatchDropFolder(engine);
     engine.Step(1.0 / 60.0);
@@ -132,9 +119,9 @@ TEST(PushMessagingTest, TheDropFolderDeliversMessagesAndSetsAsideWhatItCannotRea
         EXPECT_EQ(received[0].Data.at("pack"), "retro");
         EXPECT_EQ(received[0].Data.at("n"), "3");
     }
-    EXPECT_FALSE(std::filesystem::exists(dir.path / "a.json"));
-    EXPECT_TRUE(std::filesystem::exists(dir.path / "b.bad"));
-    EXPECT_TRUE(std::filesystem::exists(dir.path / "notes.txt"));
+    EXPECT_FALSE(std::filesystem::exists(dir.Path() / "a.json"));
+    EXPECT_TRUE(std::filesystem::exists(dir.Path() / "b.bad"));
+    EXPECT_TRUE(std::filesystem::exists(dir.Path() / "notes.txt"));
     EXPECT_TRUE(capture->Contains(LogLevel::Warning, "b.json"));
     EXPECT_EQ(messaging->PollDropFolder(), 0u) << "each message is delivered once";
 }
@@ -145,12 +132,12 @@ TEST(PushMessagingTest, ADeeplyNestedDropFileIsSetAsideOnAPhoneSizedStack) {
     Platform::Runtime::ScopedLogCapture capture;
     DirGuard dir;
     const std::size_t levels = 32000;
-    std::ofstream(dir.path / "deep.json")
+    std::ofstream(dir.Path() / "deep.json")
         << R"({"data":{"x":)" << std::string(levels, '[') << std::string(levels, ']') << "}}";
-    auto messaging = std::make_shared<PushMessaging>(PushOptions{dir.path});
+    auto messaging = std::make_shared<PushMessaging>(PushOptions{dir.Path()});
     TestSupport::RunOnSmallStack([&] { EXPECT_EQ(messaging->PollDropFolder(), 1u); });
-    EXPECT_FALSE(std::filesystem::exists(dir.path / "deep.json"));
-    EXPECT_TRUE(std::filesystem::exists(dir.path / "deep.bad"));
+    EXPECT_FALSE(std::filesystem::exists(dir.Path() / "deep.json"));
+    EXPECT_TRUE(std::filesystem::exists(dir.Path() / "deep.bad"));
     EXPECT_TRUE(capture->Contains(LogLevel::Warning, "deep.json is nested deeper than 64 levels"));
     EXPECT_EQ(messaging->PollDropFolder(), 0u);
 }

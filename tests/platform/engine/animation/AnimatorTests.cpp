@@ -3,6 +3,7 @@
 #include "platform/engine/Log.h"
 #include "platform/engine/animation/AnimationCurve.h"
 #include "platform/engine/animation/Animator.h"
+#include "support/TempDir.h"
 
 #include <filesystem>
 #include <fstream>
@@ -23,17 +24,12 @@ class AnimatorTest : public ::testing::Test {
 protected:
     AnimatorTest() {
         RegisterAnimationTypes(ComponentRegistry::Global(), AssetRegistry::Global());
-        std::string pattern = (std::filesystem::temp_directory_path() / "zimble-anim-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr) {
-            throw std::runtime_error("no temporary folder");
-        }
-        root = pattern;
+        root = temp.Path();
         std::filesystem::create_directories(root / "Resources");
         std::filesystem::create_directories(root / "scenes");
         std::ofstream(root / "Resources" / "PopupController.json") << PopupControllerJson;
         engine.SetAssetsRoot(root);
     }
-    ~AnimatorTest() override { std::filesystem::remove_all(root); }
 
     void LoadScene(const std::string& json) {
         engine.Scenes().SetBuildList({"anim"});
@@ -42,6 +38,7 @@ protected:
         engine.Step(0.0);
     }
 
+    TestSupport::TempDir temp{"zimble-anim"};
     std::filesystem::path root;
     Engine engine;
 };

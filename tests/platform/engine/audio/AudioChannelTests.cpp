@@ -5,6 +5,7 @@
 #include "platform/engine/audio/AudioClips.h"
 #include "platform/engine/audio/AudioSystem.h"
 #include "platform/engine/audio/NullAudioOutput.h"
+#include "support/TempDir.h"
 
 #include <cstring>
 #include <filesystem>
@@ -166,9 +167,10 @@ TEST_F(AudioChannelTest, SceneFieldsNameClipsAndPlayOnAwake) {
 }
 
 TEST_F(AudioChannelTest, ClipsLoadOnceFromTheAudioFolder) {
-    std::string pattern = (std::filesystem::temp_directory_path() / "zimble-clips-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    const std::filesystem::path dir = pattern;
+    // The clips folder inside a folder of its own, so the file beside it is this test's too.
+    const TestSupport::TempDir temp("zimble-clips");
+    const std::filesystem::path dir = temp.Path() / "audio";
+    std::filesystem::create_directories(dir);
     AudioClips::SetDirectory(dir);
     {
         // 4 frames of mono 16-bit at 8 kHz.

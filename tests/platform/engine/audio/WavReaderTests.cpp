@@ -1,5 +1,6 @@
 #include "platform/engine/audio/AudioClip.h"
 #include "platform/engine/audio/WavReader.h"
+#include "support/TempDir.h"
 
 #include <cmath>
 #include <cstring>
@@ -223,9 +224,8 @@ TEST(WavReader, SurvivesEveryTruncationAndRandomCorruption) {
 }
 
 TEST(AudioClipFile, LoadsAFileAndNamesTheFileWhenItCannot) {
-    std::string pattern = (std::filesystem::temp_directory_path() / "zimble-wav-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    const std::filesystem::path dir = pattern;
+    const TestSupport::TempDir temp("zimble-wav");
+    const std::filesystem::path& dir = temp.Path();
     const Bytes wav = ValidStereo16();
     std::ofstream(dir / "good.wav", std::ios::binary)
         .write(reinterpret_cast<const char*>(wav.data()), wav.size());
