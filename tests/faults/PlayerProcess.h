@@ -10,7 +10,6 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
-#include <optional>
 #include <spawn.h>
 #include <sstream>
 #include <stdexcept>
@@ -92,16 +91,5 @@ private:
     pid_t pid = -1;
     long peakKib = 0;
 };
-
-// "VmHWM" (peak resident set) of a running process, in KiB.
-inline std::optional<long> PeakResidentKib(pid_t pid) {
-    std::ifstream in("/proc/" + std::to_string(pid) + "/status");
-    for (std::string line; std::getline(in, line);) {
-        if (line.rfind("VmHWM:", 0) == 0) {
-            return std::strtol(line.c_str() + 6, nullptr, 10);
-        }
-    }
-    return std::nullopt;
-}
 
 } // namespace Faults

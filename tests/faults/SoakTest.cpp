@@ -1,11 +1,14 @@
 // Many autoplayed games in one player process: peak memory must stop growing once the game has
-// warmed up. ZIMBLE_SOAK_GAMES=200 runs the long version (about an hour of game time).
+// warmed up, so a process that plays many games peaks near one that plays ten.
+// ZIMBLE_SOAK_GAMES=200 runs the long version (about an hour of game time).
 
 #include "PlayerProcess.h"
 #include "support/Sanitizers.h"
 
 #include <cstdio>
 #include <gtest/gtest.h>
+#include <iostream>
+#include <string>
 
 namespace {
 
@@ -13,6 +16,39 @@ int GameCount() {
     const char* text = std::getenv("ZIMBLE_SOAK_GAMES");
     const int count = text ? std::atoi(text) : 0;
     return count > 10 ? count : 20;
+}
+
+// Peak resident memory of a whole player process that plays `games` games, and how many it played
+// (the driver prints "Screen: times up" as each game ends). Measured by the kernel when the process
+// is reaped, so it does not race the process's exit the way reading /proc while it runs does.
+struct SoakRun {
+    long PeakKib = 0;
+    int Finished = 0;
+};
+
+SoakRun Play(const Faults::TempDir& dir, int games) {
+    int pipeEnds[2];
+    EXPECT_EQ(::pipe(pipeEnds), 0);
+    Faults::Player player({"-headless", "-autoplay", "-games", std::to_string(games), "-data",
+                           (dir.Path() / ("data-" + std::to_string(games))).string()},
+                          {}, pipeEnds[1]);
+    ::close(pipeEnds[1]);
+    SoakRun run;
+    std::FILE* out = ::fdopen(pipeEnds[0], "r");
+    EXPECT_NE(out, nullptr);
+    char buffer[4096];
+    while (out != nullptr && std::fgets(buffer, sizeof buffer, out) != nullptr) {
+        if (std::string(buffer).find("Screen: times up") != std::string::npos) {
+            ++run.Finished;
+        }
+    }
+    if (out != nullptr) {
+        std::fclose(out);
+    }
+    const int status = player.Wait();
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << games << " games";
+    run.PeakKib = player.PeakKib();
+    return run;
 }
 
 } // namespace
@@ -23,41 +59,15 @@ TEST(Soak, PeakMemoryAfterManyGamesStaysNearItsValueAfterTen) {
     }
     Faults::TempDir dir;
     const int games = GameCount();
-    int pipeEnds[2];
-    ASSERT_EQ(::pipe(pipeEnds), 0);
-    Faults::Player player(
-        {"-headless", "-autoplay", "-games", std::to_string(games), "-data", (dir.Path() / "data").string()},
-        {}, pipeEnds[1]);
-    ::close(pipeEnds[1]);
-    std::FILE* out = ::fdopen(pipeEnds[0], "r");
-    ASSERT_NE(out, nullptr);
-
-    // The driver prints (and flushes) "Screen: times up" as each game ends.
-    int finished = 0;
-    long afterTen = 0;
-    long afterLast = 0;
-    char buffer[4096];
-    while (std::fgets(buffer, sizeof buffer, out) != nullptr) {
-        if (std::string(buffer).find("Screen: times up") == std::string::npos) {
-            continue;
-        }
-        ++finished;
-        if (finished == 10) {
-            afterTen = Faults::PeakResidentKib(player.Pid()).value_or(0);
-        }
-        if (finished == games) {
-            afterLast = Faults::PeakResidentKib(player.Pid()).value_or(0);
-        }
-    }
-    std::fclose(out);
-    const int status = player.Wait();
-    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-    ASSERT_EQ(finished, games);
-    ASSERT_GT(afterTen, 0);
-    ASSERT_GT(afterLast, 0);
-    std::cout << "[ figures  ] peak RSS after game 10: " << afterTen << " KiB, after game " << games << ": "
-              << afterLast << " KiB ("
-              << (100.0 * static_cast<double>(afterLast - afterTen) / static_cast<double>(afterTen))
-              << "%); whole process, shutdown included: " << player.PeakKib() << " KiB\n";
-    EXPECT_LE(static_cast<double>(afterLast), static_cast<double>(afterTen) * 1.05);
+    const SoakRun ten = Play(dir, 10);
+    const SoakRun many = Play(dir, games);
+    ASSERT_EQ(ten.Finished, 10);
+    ASSERT_EQ(many.Finished, games);
+    ASSERT_GT(ten.PeakKib, 0);
+    ASSERT_GT(many.PeakKib, 0);
+    std::cout << "[ figures  ] peak RSS of a process playing 10 games: " << ten.PeakKib << " KiB, " << games
+              << " games: " << many.PeakKib << " KiB ("
+              << (100.0 * static_cast<double>(many.PeakKib - ten.PeakKib) / static_cast<double>(ten.PeakKib))
+              << "%)\n";
+    EXPECT_LE(static_cast<double>(many.PeakKib), static_cast<double>(ten.PeakKib) * 1.05);
 }
