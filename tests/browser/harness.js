@@ -64,11 +64,12 @@ function findChromium() {
   throw new Error('no Chromium on PATH (scripts/install-deps installs it)');
 }
 
-async function launch() {
+// WebGL comes from the software rasteriser; { webgl: false } turns it off, so the page has none.
+async function launch({ webgl = true } = {}) {
   const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'zimble-browser-'));
   const args = ['--headless', '--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
-                '--disable-component-update', '--disable-sync', '--enable-unsafe-swiftshader',
-                '--autoplay-policy=user-gesture-required'];
+                '--disable-component-update', '--disable-sync', '--autoplay-policy=user-gesture-required'];
+  args.push(webgl ? '--enable-unsafe-swiftshader' : '--disable-webgl');
   // Chromium refuses its sandbox to root.
   if (process.getuid && process.getuid() === 0) {
     args.push('--no-sandbox');

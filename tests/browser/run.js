@@ -84,6 +84,40 @@ const tests = {
     }
   },
 
+  // The ad network answers the page's banner request a game second later, and the strip is drawn
+  // along the bottom of the canvas in the banner's green.
+  async TheBannerLoadsAndIsDrawn({ page, url }) {
+    await h.open(page, url);
+    await h.until(async () => (await h.jsonLines(page, 'analytics/product.jsonl'))
+      .some((e) => e.event === 'mon_banner_loaded'), 20, 'the banner to load');
+    await h.frames(page, 2);
+    const [r, g, b] = await page.evaluate(() => {
+      const source = Module.canvas;
+      const scale = Math.min(source.width / 1080, source.height / 1920);
+      const left = (source.width - 1080 * scale) / 2;
+      const top = (source.height - 1920 * scale) / 2;
+      const c = document.createElement('canvas');
+      c.width = 1;
+      c.height = 1;
+      const g = c.getContext('2d');
+      // Right of the "Ad" chip, below the text, in the middle of the strip's height.
+      g.drawImage(source, left + 240 * scale, top + (1920 - 30) * scale, 1, 1, 0, 0, 1, 1);
+      return Array.from(g.getImageData(0, 0, 1, 1).data);
+    });
+    assert.ok(g > 120 && g > r + 40 && g > b, 'the banner strip is drawn (pixel ' + [r, g, b] + ')');
+  },
+
+  // Without WebGL the page says it cannot draw the game instead of loading forever.
+  async APageWithoutWebGlSaysWhy({ page, url, problems }) {
+    await page.goto(url);
+    assert.ok(await page.evaluate(() => !document.createElement('canvas').getContext('webgl')), 'no WebGL here');
+    const message = 'This browser cannot draw the game (WebGL is off)';
+    await h.until(() => page.evaluate((text) => document.getElementById('loading').textContent === text, message),
+                  20, 'the message on the page');
+    assert.ok(await page.evaluate(() => getComputedStyle(document.getElementById('loading')).display !== 'none'), 'shown');
+    assert.deepStrictEqual(problems.splice(0), ['error: ' + message], 'and in the console');
+  },
+
   // A whole game by touch: Play, a slider drag, two sound buttons, a long sound held with one finger
   // while another taps; after the time is up the summary in the analytics file counts exactly
   // those plays. The audio graph is silent before the first tap and sounds after it.
@@ -205,10 +239,10 @@ async function main() {
   }
   const server = await h.serve(site, { '/config/short.json': '{"config_gameplay_seconds": 2}',
                                       '/config/game.json': '{"config_gameplay_seconds": 20}' });
-  const { browser, close } = await h.launch();
+  const { browser, close } = await h.launch({ webgl: name !== 'APageWithoutWebGlSaysWhy' });
   try {
     const { page, problems } = await h.phonePage(browser);
-    await tests[name]({ page, url: 'http://127.0.0.1:' + server.address().port + '/' });
+    await tests[name]({ page, url: 'http://127.0.0.1:' + server.address().port + '/', problems });
     assert.deepStrictEqual(problems, [], 'no console errors');
     console.log(name + ': passed');
   } finally {

@@ -69,6 +69,14 @@ Module.zimblePage = (function () {
   return {
     dataDir: dataDir,
     save: save,
+    // The game cannot start: says why in place of "Loading…", and in the console.
+    fail: function (message) {
+      console.error(message);
+      const loading = document.getElementById('loading');
+      if (loading) {
+        loading.textContent = message;
+      }
+    },
     // Resolves after the first frame is drawn.
     whenStarted: function () {
       return isStarted ? Promise.resolve() : new Promise(function (resolve) {

@@ -94,6 +94,7 @@ Module.zimbleSurface = (function () {
       gl = canvas.getContext('webgl', { alpha: false, antialias: false, premultipliedAlpha: false,
                                         preserveDrawingBuffer: true });
       if (!gl) {
+        Module.zimblePage.fail('This browser cannot draw the game (WebGL is off)');
         return false;
       }
       program = gl.createProgram();
