@@ -1,5 +1,6 @@
 #include "web/client/HttpWebRequest.h"
 
+#include "platform/rx/NeverDestroyed.h"
 #include "web/client/Errors.h"
 #include "web/utilities/EmptyLogger.h"
 #include "web/utilities/SecretMask.h"
@@ -13,9 +14,10 @@ using Utilities::StringExtensions;
 
 namespace {
 
+// Sends run on pool threads, which may still log while the process exits: never destroyed.
 const std::string& LoggedValue(const std::string& name, const std::string& value) {
-    static const std::string mask = HttpWebRequest::kCredentialMask;
-    return Utilities::SecretMask::IsSecretName(name) ? mask : value;
+    static Rx::NeverDestroyed<const std::string> mask(HttpWebRequest::kCredentialMask);
+    return Utilities::SecretMask::IsSecretName(name) ? *mask : value;
 }
 
 // The URL as the logs show it: credentials in it masked.
@@ -23,10 +25,12 @@ std::string LoggedUrl(const IHttpWebRequest& request) {
     return Utilities::SecretMask::MaskUrl(request.GetAbsUrl());
 }
 
-// It writes nothing and holds nothing, so every request without a logger can share one.
+// It writes nothing and holds nothing, so every request without a logger can share one; never
+// destroyed, like the mask above.
 const std::shared_ptr<Loggers::ILogger>& NoLogger() {
-    static const std::shared_ptr<Loggers::ILogger> none = std::make_shared<Utilities::EmptyLogger>();
-    return none;
+    static Rx::NeverDestroyed<const std::shared_ptr<Loggers::ILogger>> none(
+        std::make_shared<Utilities::EmptyLogger>());
+    return *none;
 }
 
 std::string MethodText(const IHttpWebRequest& request) {
