@@ -20,7 +20,27 @@ bool SameVertex(const Draw::Vertex& a, const Draw::Vertex& b) {
 // Past a third of the output, clipping saves less than it costs.
 constexpr double PartialShare = 1.0 / 3.0;
 
+// Whole pixels around a float rectangle, with one more on every side for anti-aliased edges, within
+// the output; empty when it lies off the output.
+PixelRect WholePixels(float left, float top, float right, float bottom, Draw::TextureSize output) {
+    const int x0 = std::max(0, static_cast<int>(std::floor(left)) - 1);
+    const int y0 = std::max(0, static_cast<int>(std::floor(top)) - 1);
+    const int x1 = std::min(output.Width, static_cast<int>(std::ceil(right)) + 1);
+    const int y1 = std::min(output.Height, static_cast<int>(std::ceil(bottom)) + 1);
+    if (x1 <= x0 || y1 <= y0) {
+        return PixelRect{};
+    }
+    return PixelRect{x0, y0, x1 - x0, y1 - y0};
+}
+
 } // namespace
+
+bool FrameRecorder::Touches(const Command& command, const PixelRect& area) {
+    return command.Right >= static_cast<float>(area.X) &&
+           command.Left <= static_cast<float>(area.X + area.Width) &&
+           command.Bottom >= static_cast<float>(area.Y) &&
+           command.Top <= static_cast<float>(area.Y + area.Height);
+}
 
 void FrameRecorder::Frame::Reset() {
     Commands.clear();
@@ -97,25 +117,41 @@ std::optional<PixelRect> FrameRecorder::Changed(const Frame& now, const Frame& b
     if (left > right) {
         return PixelRect{}; // the same frame
     }
-    // Whole pixels, with one more on every side for anti-aliased edges.
-    const int x0 = std::max(0, static_cast<int>(std::floor(left)) - 1);
-    const int y0 = std::max(0, static_cast<int>(std::floor(top)) - 1);
-    const int x1 = std::min(now.Output.Width, static_cast<int>(std::ceil(right)) + 1);
-    const int y1 = std::min(now.Output.Height, static_cast<int>(std::ceil(bottom)) + 1);
-    if (x1 <= x0 || y1 <= y0) {
-        return PixelRect{}; // changes off the output
+    const PixelRect area = WholePixels(left, top, right, bottom, now.Output);
+    return area.Width == 0 ? area : Uncut(now, area);
+}
+
+PixelRect FrameRecorder::Uncut(const Frame& frame, PixelRect area) {
+    // A renderer's clip does not cut a stretched texture faithfully: SDL's software renderer maps
+    // the clipped part back to a rounded source rectangle, so a nine-slice's stretched middle
+    // shifts or vanishes. Every textured call the area touches is therefore drawn whole; plain
+    // colour (the backdrop, a clear) is cut exactly and may stay larger than the area.
+    for (bool grown = true; grown;) {
+        grown = false;
+        for (const Command& command : frame.Commands) {
+            if (command.IsClear || command.Texture == 0 || !Touches(command, area)) {
+                continue;
+            }
+            const PixelRect whole =
+                WholePixels(command.Left, command.Top, command.Right, command.Bottom, frame.Output);
+            const int right = std::max(area.X + area.Width, whole.X + whole.Width);
+            const int bottom = std::max(area.Y + area.Height, whole.Y + whole.Height);
+            const PixelRect both{std::min(area.X, whole.X), std::min(area.Y, whole.Y), 0, 0};
+            if (whole.Width != 0 && (both.X < area.X || both.Y < area.Y || right > area.X + area.Width ||
+                                     bottom > area.Y + area.Height)) {
+                area = PixelRect{both.X, both.Y, right - both.X, bottom - both.Y};
+                grown = true;
+            }
+        }
     }
-    return PixelRect{x0, y0, x1 - x0, y1 - y0};
+    return area;
 }
 
 void FrameRecorder::Replay(const Frame& frame, const PixelRect* area) {
     const std::span<const Draw::Vertex> vertices(frame.Vertices);
     const std::span<const int> indices(frame.Indices);
     for (const Command& command : frame.Commands) {
-        if (area != nullptr && (command.Right < static_cast<float>(area->X) ||
-                                command.Left > static_cast<float>(area->X + area->Width) ||
-                                command.Bottom < static_cast<float>(area->Y) ||
-                                command.Top > static_cast<float>(area->Y + area->Height))) {
+        if (area != nullptr && !Touches(command, *area)) {
             continue;
         }
         if (command.IsClear && area != nullptr) {

@@ -84,6 +84,9 @@ private:
     // The area where the two frames differ; nullopt when they differ in their structure (number
     // or kind of calls, output size) and only a whole redraw will do.
     static std::optional<PixelRect> Changed(const Frame& now, const Frame& before);
+    // The area grown until no textured call it touches is cut by it.
+    static PixelRect Uncut(const Frame& frame, PixelRect area);
+    static bool Touches(const Command& command, const PixelRect& area);
     void Replay(const Frame& frame, const PixelRect* area);
 
     Draw::Surface& target;

@@ -1,12 +1,17 @@
 #include "TestUi.h"
 #include "platform/draw/Painter.h"
 #include "platform/draw/SceneRenderer.h"
+#include "platform/engine/ui/Image.h"
+#include "platform/engine/ui/RectTransform.h"
 #include "platform/frontend/FrameRecorder.h"
 #include "platform/frontend/SdlSurface.h"
 #include "platform/frontend/SoftwareCanvas.h"
 
 #include <SDL.h>
+#include <functional>
 #include <gtest/gtest.h>
+#include <string>
+#include <utility>
 
 namespace Platform::Frontend {
 namespace {
@@ -18,8 +23,8 @@ constexpr int Height = 960;
 
 // A window-like output that keeps its pixels, drawn through the recorder frame after frame.
 struct KeptCanvas {
-    explicit KeptCanvas(FontSet& fonts)
-        : surface(canvas.Renderer(), fonts),
+    explicit KeptCanvas(FontSet& fonts, int width = Width, int height = Height)
+        : canvas(width, height), surface(canvas.Renderer(), fonts),
           recorder(surface,
                    [this](const PixelRect* area) {
                        const SDL_Rect rect =
@@ -34,7 +39,7 @@ struct KeptCanvas {
         return recorder.Finish();
     }
 
-    SoftwareCanvas canvas{Width, Height};
+    SoftwareCanvas canvas;
     SdlSurface surface;
     FrameRecorder recorder;
     Draw::Painter painter;
@@ -42,41 +47,53 @@ struct KeptCanvas {
 };
 
 // A still screen is drawn once; a change is drawn where it is, and the pixels are those of a
-// whole redraw.
+// whole redraw, at any window scale (a shrinking fill uncovers its track, a moved knob its rail).
 TEST(FrameRecorder, DrawsOnlyWhatChangedAndGivesTheSamePixels) {
     FontSet fonts;
-    TestUi ui;
-    ui.menu->SetActive(false);
-    KeptCanvas window(fonts);
-    ASSERT_TRUE(window.Frame(ui.engine)) << "the first frame is drawn";
-    EXPECT_EQ(window.recorder.LastDrawn().Width, Width);
-    EXPECT_FALSE(window.Frame(ui.engine)) << "nothing changed: nothing drawn";
-    EXPECT_FALSE(window.Frame(ui.engine));
+    for (const auto& [width, height] :
+         {std::pair{Width, Height}, std::pair{720, 1280}, std::pair{506, 900}}) {
+        SCOPED_TRACE(std::to_string(width) + "x" + std::to_string(height));
+        TestUi ui;
+        ui.menu->SetActive(false);
+        // A bar filled from the left the way a slider fills it: by its right anchor.
+        auto fill = ui.Add("Fill", ui.bar, {0, 0, 0, 0});
+        fill->AddComponent<Runtime::Image>()->SetColor(TestUi::StartColor);
+        auto* fillRect = dynamic_cast<Runtime::RectTransform*>(&fill->GetTransform());
+        fillRect->SetAnchoredPosition({0, 0});
+        fillRect->SetAnchorMax({0.95f, 1});
+        ui.engine.Step(1.0 / 60);
+        KeptCanvas window(fonts, width, height);
+        ASSERT_TRUE(window.Frame(ui.engine)) << "the first frame is drawn";
+        EXPECT_EQ(window.recorder.LastDrawn().Width, width);
+        EXPECT_FALSE(window.Frame(ui.engine)) << "nothing changed: nothing drawn";
+        EXPECT_FALSE(window.Frame(ui.engine));
 
-    const std::function<void()> changes[] = {
-        [&] { ui.sliderControl->SetValue(0.8f); },
-        [&] { ui.soundButton->Press(); },
-        [&] { ui.soundButton->Release(); },
-    };
-    for (const auto& change : changes) {
-        change();
-        ASSERT_TRUE(window.Frame(ui.engine));
-        const PixelRect drawn = window.recorder.LastDrawn();
-        EXPECT_LT(drawn.Width * drawn.Height, Width * Height / 4) << "only around the change";
+        const std::function<void()> changes[] = {
+            [&] { ui.sliderControl->SetValue(0.8f); },  [&] { ui.soundButton->Press(); },
+            [&] { ui.soundButton->Release(); },         [&] { fillRect->SetAnchorMax({0.6f, 1}); },
+            [&] { fillRect->SetAnchorMax({0.4f, 1}); },
+            [&] { fillRect->SetAnchorMax({0.3f, 1}); },
+        };
+        for (const auto& change : changes) {
+            change();
+            ASSERT_TRUE(window.Frame(ui.engine));
+            const PixelRect drawn = window.recorder.LastDrawn();
+            EXPECT_LT(drawn.Width * drawn.Height, width * height / 4) << "only around the change";
 
-        SoftwareCanvas whole(Width, Height);
-        SdlSurface surface(whole.Renderer(), fonts);
-        Draw::Painter painter(surface);
-        Draw::SceneRenderer().Draw(painter, ui.engine);
-        painter.EndFrame();
-        const RgbaImage expected = whole.Capture();
-        const RgbaImage shown = window.canvas.Capture();
-        ASSERT_EQ(shown.Pixels.size(), expected.Pixels.size());
-        int different = 0;
-        for (std::size_t i = 0; i < shown.Pixels.size(); ++i) {
-            different += std::abs(int(shown.Pixels[i]) - int(expected.Pixels[i])) > 2 ? 1 : 0;
+            SoftwareCanvas whole(width, height);
+            SdlSurface surface(whole.Renderer(), fonts);
+            Draw::Painter painter(surface);
+            Draw::SceneRenderer().Draw(painter, ui.engine);
+            painter.EndFrame();
+            const RgbaImage expected = whole.Capture();
+            const RgbaImage shown = window.canvas.Capture();
+            ASSERT_EQ(shown.Pixels.size(), expected.Pixels.size());
+            int different = 0;
+            for (std::size_t i = 0; i < shown.Pixels.size(); ++i) {
+                different += std::abs(int(shown.Pixels[i]) - int(expected.Pixels[i])) > 2 ? 1 : 0;
+            }
+            EXPECT_EQ(different, 0);
         }
-        EXPECT_EQ(different, 0);
     }
 }
 
