@@ -299,7 +299,10 @@ TEST(Player, ARunNobodyCanSeeOrPlayIsRefused) {
         // Ended by the timeout, the run would have gone on unseen.
         const auto run = Player(dir, args, "timeout 60 " + c.environment);
         EXPECT_EQ(run.exitCode, 2) << c.reason << "\n" << run.out << run.err;
-        EXPECT_NE(run.err.find(c.reason), std::string::npos) << run.err;
+        const std::string said = run.out + run.err;
+        const auto first = said.find(c.reason);
+        EXPECT_NE(first, std::string::npos) << said;
+        EXPECT_EQ(said.find(c.reason, first + 1), std::string::npos) << "said once: " << said;
         EXPECT_EQ(run.out.find("Screen: "), std::string::npos) << "nothing is played: " << run.out;
     }
 }

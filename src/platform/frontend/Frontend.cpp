@@ -191,11 +191,10 @@ int RunWindowed(Runtime::Engine& engine, const WindowOptions& options) {
         Log::Error(std::string("Cannot open a window: ") + SDL_GetError());
         return 1;
     }
-    // With a DISPLAY that no server answers, SDL falls back to a driver that draws nowhere.
+    // With a DISPLAY that no server answers, SDL falls back to a driver that draws nowhere. The
+    // caller says so, in the words of its command line.
     const char* driver = SDL_GetCurrentVideoDriver();
     if (driver == nullptr || !ShowsWindows(driver, std::getenv("SDL_VIDEODRIVER"))) {
-        Log::Error(std::string("Cannot open a window: no display answers (SDL found only its ") +
-                   (driver != nullptr ? driver : "no") + " video driver)");
         return NoRealDisplay;
     }
     int width = options.Width;

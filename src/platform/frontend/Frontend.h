@@ -71,7 +71,8 @@ void RunOffscreen(Runtime::Engine& engine, const OffscreenOptions& options);
 // real frame delta (paced at the display rate), drawing, present. Window focus and minimise raise
 // the engine's focus and pause hooks. Answers 0 when the player closed the window or a limit was
 // reached, 1 when no window could be opened (the reason is in the log), NoRealDisplay when the
-// only video driver SDL found draws nowhere (a DISPLAY with no server behind it).
+// only video driver SDL found draws nowhere (a DISPLAY with no server behind it; nothing is logged,
+// the caller tells the user).
 inline constexpr int NoRealDisplay = 2;
 int RunWindowed(Runtime::Engine& engine, const WindowOptions& options);
 
