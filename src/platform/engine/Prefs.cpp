@@ -180,10 +180,19 @@ void FilePrefsStore::Load() {
                    "; starting with empty preferences.");
         return;
     }
-    case RegularFile::ReadStatus::Failed:
+    case RegularFile::ReadStatus::Failed: {
+        // No rename can put a file where a folder stands: saving would only fail, save after save.
+        std::error_code error;
+        if (std::filesystem::symlink_status(path, error).type() == std::filesystem::file_type::directory) {
+            inMemoryOnly = true;
+            Log::Warning("Prefs file '" + path.string() +
+                         "' is a folder; starting with empty preferences, which will not be kept this run.");
+            return;
+        }
         Log::Warning("Prefs file '" + path.string() + "' " + read.Problem +
                      "; starting with empty preferences, the file will be replaced on the next save.");
         return;
+    }
     case RegularFile::ReadStatus::Read:
         break;
     }
@@ -226,6 +235,9 @@ void FilePrefsStore::RemoveStaleTemporaries() {
 }
 
 bool FilePrefsStore::WriteLocked() {
+    if (inMemoryOnly) {
+        return false; // said once, at load
+    }
     const std::string data = Serialize(values);
     if (data.size() > MaxFileBytes) {
         // A file the next start would refuse must not replace one it can read.

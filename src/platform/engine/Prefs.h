@@ -44,7 +44,8 @@ private:
 // crash or kill leaves the old or the new file, never a torn one; temporary files that killed
 // writers left behind are removed at start. A file that cannot be read as prefs is reported once
 // (error) and the store starts empty; the next write replaces it. A file larger than MaxFileBytes
-// is not read but set aside as "<file>.bad"; a FIFO or other non-regular file is not opened. A
+// is not read but set aside as "<file>.bad"; a FIFO or other non-regular file is not opened; with a
+// folder in the file's place the values live in memory only (said once). A
 // failed write, or one that would exceed MaxFileBytes, is logged and the values stay in memory.
 class FilePrefsStore final : public PrefsStore {
 public:
@@ -73,6 +74,7 @@ private:
     std::filesystem::path path;
     mutable std::mutex mutex;
     std::map<std::string, PrefValue, std::less<>> values;
+    bool inMemoryOnly = false; // a folder stands where the file goes
 };
 
 // Stored preferences by key. Reading a key stored with another kind gives the default. The store

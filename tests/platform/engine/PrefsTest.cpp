@@ -145,6 +145,24 @@ TEST_F(PrefsFixture, AFifoInPlaceOfTheFileIsNotOpenedAndTheStoreCarriesOn) {
     EXPECT_EQ(result, 0) << "1: no warning, 2: not saved, 142: blocked";
 }
 
+// A folder cannot be replaced by the save's rename: no promise that it will be, no error per save.
+TEST_F(PrefsFixture, AFolderInPlaceOfTheFileKeepsTheValuesInMemoryAndSaysSoOnce) {
+    auto path = dir.Path() / "prefs.json";
+    std::filesystem::create_directory(path);
+    FilePrefsStore store(path);
+    store.Set("sc", 1);
+    store.Set("sc", 2);
+    store.Save();
+    EXPECT_EQ(std::get<int>(*store.Get("sc")), 2) << "kept in memory";
+    EXPECT_EQ(log->Count(LogLevel::Warning,
+                         "is a folder; starting with empty preferences, which will not be kept "
+                         "this run."),
+              1);
+    EXPECT_EQ(log->Count(LogLevel::Warning, "replaced on the next save"), 0);
+    EXPECT_EQ(log->Count(LogLevel::Error, "Prefs"), 0);
+    EXPECT_TRUE(std::filesystem::is_directory(path));
+}
+
 // Temporary files of writers killed before their rename; a running writer's file stays.
 TEST_F(PrefsFixture, TemporaryFilesOfKilledWritersAreRemovedAtStart) {
     auto path = dir.Path() / "prefs.json";
