@@ -3,10 +3,10 @@
 // NaN) without undefined behaviour. The input is the field's JSON value.
 // Run: build-fuzz/fuzzers/animation-curve -max_total_time=60 NEW_DIR fuzz/animation-curve/corpus
 
+#include "FuzzSupport.h"
 #include "platform/engine/Component.h"
 #include "platform/engine/ComponentRegistry.h"
 #include "platform/engine/Engine.h"
-#include "platform/engine/Log.h"
 #include "platform/engine/SceneManager.h"
 #include "platform/engine/animation/AnimationCurve.h"
 
@@ -27,21 +27,10 @@ public:
     }
 };
 
-Engine& TheEngine() {
-    static Engine* engine = [] {
-        Log::SetSinks({});
-        CurveUser::Register(ComponentRegistry::Global());
-        static Engine instance;
-        instance.Scenes().SetBuildList({"fuzz"});
-        return &instance;
-    }();
-    return *engine;
-}
-
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    Engine& engine = TheEngine();
+    Engine& engine = Fuzz::SceneEngine([] { CurveUser::Register(ComponentRegistry::Global()); });
     const std::string value(reinterpret_cast<const char*>(data), size);
     engine.Scenes().AddSceneSource(
         "fuzz", R"({"objects": [{"name": "c", "components": [{"type": "CurveUser", "fields": {"curve": )" +

@@ -3,10 +3,10 @@
 // set in turn, without a crash or a hang. The input is the controller's "fields" object.
 // Run: build-fuzz/fuzzers/animator -max_total_time=60 NEW_DIR fuzz/animator/corpus
 
+#include "FuzzSupport.h"
 #include "platform/engine/Asset.h"
 #include "platform/engine/ComponentRegistry.h"
 #include "platform/engine/Engine.h"
-#include "platform/engine/Log.h"
 #include "platform/engine/SceneManager.h"
 #include "platform/engine/animation/Animator.h"
 
@@ -16,23 +16,9 @@
 
 using namespace Platform::Runtime;
 
-namespace {
-
-Engine& TheEngine() {
-    static Engine* engine = [] {
-        Log::SetSinks({});
-        RegisterAnimationTypes(ComponentRegistry::Global(), AssetRegistry::Global());
-        static Engine instance;
-        instance.Scenes().SetBuildList({"fuzz"});
-        return &instance;
-    }();
-    return *engine;
-}
-
-} // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    Engine& engine = TheEngine();
+    Engine& engine = Fuzz::SceneEngine(
+        [] { RegisterAnimationTypes(ComponentRegistry::Global(), AssetRegistry::Global()); });
     const std::string fields(reinterpret_cast<const char*>(data), size);
     engine.Scenes().AddSceneSource(
         "fuzz",

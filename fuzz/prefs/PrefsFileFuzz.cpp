@@ -2,7 +2,7 @@
 // line), and the next write replaces it with a file that reads back the same values.
 // Run: build-fuzz/fuzz/prefs -max_total_time=60 NEW_DIR fuzz/prefs/corpus
 
-#include "platform/engine/Log.h"
+#include "FuzzSupport.h"
 #include "platform/engine/Prefs.h"
 
 #include <cmath>
@@ -12,31 +12,10 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <unistd.h>
 
 using namespace Platform::Runtime;
 
 namespace {
-
-const std::filesystem::path& Folder() {
-    static const std::filesystem::path folder = [] {
-        Log::SetSinks({});
-        // /dev/shm when there: every write is fsync'ed
-        const std::filesystem::path base =
-            std::filesystem::is_directory("/dev/shm") ? "/dev/shm" : std::filesystem::temp_directory_path();
-        auto path = base / ("zimble-prefs-fuzz-" + std::to_string(getpid()));
-        std::filesystem::create_directories(path);
-        std::atexit([] { std::filesystem::remove_all(Folder()); });
-        return path;
-    }();
-    return folder;
-}
-
-void Check(bool condition) {
-    if (!condition) {
-        std::abort();
-    }
-}
 
 // NaN reads back as NaN, which == would call a difference.
 bool Same(const std::optional<PrefValue>& a, const std::optional<PrefValue>& b) {
@@ -51,7 +30,7 @@ bool Same(const std::optional<PrefValue>& a, const std::optional<PrefValue>& b) 
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    const auto path = Folder() / "prefs.json";
+    const auto path = Fuzz::Folder("prefs") / "prefs.json";
     std::ofstream(path, std::ios::binary | std::ios::trunc)
         .write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
     FilePrefsStore first(path);
@@ -59,8 +38,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     first.Set("fuzz.marker", 7);
     FilePrefsStore second(path);
     for (const char* key : {"sc", "fuzz.marker", "", "a"}) {
-        Check(Same(first.Get(key), second.Get(key)));
+        Fuzz::Check(Same(first.Get(key), second.Get(key)));
     }
-    Check(second.Get("fuzz.marker") == PrefValue{7});
+    Fuzz::Check(second.Get("fuzz.marker") == PrefValue{7});
     return 0;
 }

@@ -2,12 +2,12 @@
 // errors), never as a crash. The component type below carries one field of every built-in kind.
 // Run: build-fuzz/fuzz/scene -max_total_time=60 NEW_DIR fuzz/scene/corpus
 
+#include "FuzzSupport.h"
 #include "platform/engine/BindableEvent.h"
 #include "platform/engine/Color.h"
 #include "platform/engine/Component.h"
 #include "platform/engine/ComponentRegistry.h"
 #include "platform/engine/Engine.h"
-#include "platform/engine/Log.h"
 #include "platform/engine/Quaternion.h"
 #include "platform/engine/Ref.h"
 #include "platform/engine/SceneManager.h"
@@ -79,21 +79,10 @@ public:
     }
 };
 
-Engine& TheEngine() {
-    static Engine* engine = [] {
-        Log::SetSinks({}); // thousands of error lines per second help nobody
-        Everything::Register(ComponentRegistry::Global());
-        static Engine instance;
-        instance.Scenes().SetBuildList({"fuzz"});
-        return &instance;
-    }();
-    return *engine;
-}
-
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    Engine& engine = TheEngine();
+    Engine& engine = Fuzz::SceneEngine([] { Everything::Register(ComponentRegistry::Global()); });
     engine.Scenes().AddSceneSource("fuzz", std::string(reinterpret_cast<const char*>(data), size));
     engine.Scenes().LoadScene("fuzz", LoadSceneMode::Single);
     // Load, Start, one Update, and the bindings fired once.
