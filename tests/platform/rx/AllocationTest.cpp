@@ -1,40 +1,13 @@
 #include "platform/rx/Observable.h"
 #include "platform/rx/Subject.h"
+#include "support/CountingNew.h"
 #include "support/Sanitizers.h"
 
-#include <cstdlib>
 #include <gtest/gtest.h>
-#include <new>
 
 // Counts the allocations made by this thread, to prove that elements travel without any. The
 // sanitizers bring their own operator new, so under them the counting is left out.
 #define ZIMBLE_OWN_ALLOCATOR (!ZIMBLE_SANITIZED)
-
-namespace {
-thread_local long allocations = 0;
-}
-
-#if ZIMBLE_OWN_ALLOCATOR
-
-// The pair below is a matched malloc/free replacement; GCC cannot see that through the inlining.
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-#endif
-
-void* operator new(std::size_t size) {
-    ++allocations;
-    if (void* p = std::malloc(size ? size : 1)) {
-        return p;
-    }
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
-#endif
 
 using namespace Platform::Rx;
 
@@ -42,9 +15,9 @@ namespace {
 
 template <class F>
 long AllocationsOf(F&& body) {
-    long before = allocations;
+    long before = TestSupport::allocations;
     body();
-    return allocations - before;
+    return TestSupport::allocations - before;
 }
 
 auto TypedChain(const auto& source) {
