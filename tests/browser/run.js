@@ -158,7 +158,7 @@ const tests = {
     await held.end();
     await h.frames(page, 2);
 
-    await waitForScreen(page, 'Base_MenuTimeUp', 40);
+    await waitForScreen(page, 'Base_MenuTimeUp', 90);
     const ends = (await h.jsonLines(page, 'analytics/product.jsonl')).filter((e) => e.event === 'Soundboard_EndOfGame');
     assert.strictEqual(ends.length, 1, 'one summary');
     const summary = ends[0].properties;
@@ -238,7 +238,7 @@ async function main() {
     process.exit(77);
   }
   const server = await h.serve(site, { '/config/short.json': '{"config_gameplay_seconds": 2}',
-                                      '/config/game.json': '{"config_gameplay_seconds": 20}' });
+                                      '/config/game.json': '{"config_gameplay_seconds": 45}' });
   const { browser, close } = await h.launch({ webgl: name !== 'APageWithoutWebGlSaysWhy' });
   try {
     const { page, problems } = await h.phonePage(browser);
