@@ -8,6 +8,7 @@
 #include "metrics/ProductAnalyticsMetricsAdapter.h"
 #include "platform/engine/ComponentRegistry.h"
 #include "platform/engine/Engine.h"
+#include "platform/engine/EngineContext.h"
 #include "platform/engine/Log.h"
 
 namespace Tavrin::Base::Framework::Bootstrap {
@@ -28,8 +29,7 @@ struct Registry {
 };
 
 Registry& State() {
-    static Registry registry;
-    return registry;
+    return Platform::Runtime::EngineContext::Current().Get<Registry>();
 }
 
 // The registry hands out plain service pointers; a scene indicator is reached through its handle

@@ -5,6 +5,7 @@
 #include "metrics/SoundboardMetrics.h"
 #include "platform/engine/ComponentRegistry.h"
 #include "platform/engine/Engine.h"
+#include "platform/engine/EngineContext.h"
 #include "platform/engine/Log.h"
 #include "platform/rx/ReplaySubject.h"
 
@@ -25,14 +26,15 @@ struct Registry {
 };
 
 Registry& State() {
-    static Registry registry;
-    return registry;
+    return Platform::Runtime::EngineContext::Current().Get<Registry>();
 }
 
-// Created once, before the first use of SoundboardInit; never completes.
+// The running engine's, made before its first use of SoundboardInit; never completes.
+struct AppLoaded {
+    Platform::Rx::ReplaySubject<Platform::Rx::Unit> subject;
+};
 const Platform::Rx::ReplaySubject<Platform::Rx::Unit>& AppLoadedSubject() {
-    static const Platform::Rx::ReplaySubject<Platform::Rx::Unit> subject;
-    return subject;
+    return Platform::Runtime::EngineContext::Current().Get<AppLoaded>().subject;
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "bootstrap/BaseInit.h"
 #include "nativepopups/PrefsRateStateRepository.h"
+#include "platform/engine/EngineContext.h"
 
 namespace Tavrin::Base::Framework::NativePopups::Domain {
 
@@ -15,8 +16,7 @@ struct Slots {
     std::shared_ptr<Domain::RateStateRepository> rateStateRepository;
 };
 Slots& Filled() {
-    static Slots slots;
-    return slots;
+    return Platform::Runtime::EngineContext::Current().Get<Slots>();
 }
 } // namespace
 

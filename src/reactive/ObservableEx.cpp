@@ -25,10 +25,13 @@ Platform::Rx::Observable<Platform::Rx::Unit> ObservableEx::Timer(float seconds) 
     const double delay = static_cast<double>(ToMilliseconds(seconds)) / 1000.0;
     return Platform::Rx::Create<Platform::Rx::Unit>(
         [delay](Platform::Rx::Observer<Platform::Rx::Unit> observer) {
-            return Platform::Rx::Scheduler::MainThread()->Schedule(delay, [observer] {
-                observer.OnNext(Platform::Rx::Unit{});
-                observer.OnCompleted();
-            });
+            return Platform::Rx::Scheduler::MainThread()->ScheduleOrFail(
+                delay,
+                [observer] {
+                    observer.OnNext(Platform::Rx::Unit{});
+                    observer.OnCompleted();
+                },
+                [observer](std::exception_ptr error) { observer.OnError(std::move(error)); });
         });
 }
 

@@ -1,7 +1,7 @@
 #include "remoteconfig/CloudAppAdapter.h"
 
+#include "platform/engine/EngineContext.h"
 #include "platform/engine/Log.h"
-#include "platform/rx/NeverDestroyed.h"
 #include "remoteconfig/ReadySignal.h"
 
 namespace Tavrin::Base::Framework::Cloud::Infrastructure {
@@ -12,10 +12,10 @@ namespace Sdk = Platform::Sdk;
 
 namespace {
 
-// Published from the check's pool thread, which may still run while the process exits.
+// The running engine's; published from the check's pool thread (the pool stops before the
+// context ends).
 ReadySignal& Emitter() {
-    static Rx::NeverDestroyed<ReadySignal> emitter;
-    return *emitter;
+    return Platform::Runtime::EngineContext::Current().Get<ReadySignal>();
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "remoteconfig/RemoteConfigAdapter.h"
 
+#include "platform/engine/EngineContext.h"
 #include "platform/engine/Log.h"
 #include "remoteconfig/CloudAppAdapter.h"
 
@@ -12,7 +13,13 @@ namespace Sdk = Platform::Sdk;
 
 namespace {
 
-std::atomic<int> completedFetches{0};
+// Per engine; counted on the pool thread that completes a fetch.
+struct Fetches {
+    std::atomic<int> completed{0};
+};
+std::atomic<int>& CompletedCount() {
+    return Platform::Runtime::EngineContext::Current().Get<Fetches>().completed;
+}
 
 std::shared_ptr<Sdk::RemoteConfig> Resolve(const std::shared_ptr<Sdk::RemoteConfig>& sdk) {
     return sdk ? sdk : Sdk::RemoteConfig::DefaultInstance();
@@ -94,11 +101,11 @@ void RemoteConfigAdapter::FetchComplete(const Sdk::Task<Sdk::TaskDone>& task, co
         break;
     }
     DisplayAllKeys(remote);
-    ++completedFetches;
+    ++CompletedCount();
 }
 
 int RemoteConfigAdapter::CompletedFetches() {
-    return completedFetches.load();
+    return CompletedCount().load();
 }
 
 void RemoteConfigAdapter::DisplayAllKeys(const SdkHandle& remote) {

@@ -1,8 +1,11 @@
 #pragma once
 
 #include "platform/engine/Component.h"
+#include "platform/engine/ComponentRegistry.h"
+#include "platform/engine/EngineContext.h"
 #include "platform/engine/Ref.h"
 #include "platform/engine/ui/Slider.h"
+#include "platform/rx/Subject.h"
 
 namespace Tavrin::Soundboard::Framework::Sound {
 
@@ -21,5 +24,40 @@ Platform::Runtime::Ref<Platform::Runtime::Slider> ListenToOwnSlider(C& owner, vo
     }
     return slider;
 }
+
+// An effect slider: publishes on a stream shared by every slider of its kind (plain: no initial
+// value, no replay) when its slider moves, and once before its first frame with the slider's value,
+// each time plus Kind::Offset. The stream is the running engine's: made before the first slider of
+// the kind, never completed, gone with the engine. Kind (the component itself) names the type with
+// Kind::TypeName.
+template <class Kind>
+class EffectSlider : public Platform::Runtime::Component {
+public:
+    void OnCreate() override {
+        (void)Stream();
+        slider = ListenToOwnSlider(*this, &EffectSlider::Publish);
+    }
+    Platform::Runtime::Routine Start() override {
+        Publish(slider->Value());
+        return {};
+    }
+    static void Register(Platform::Runtime::ComponentRegistry& registry) {
+        registry.Register<Kind>(Kind::TypeName);
+    }
+
+protected:
+    static Platform::Rx::Observable<float> Updates() { return Stream(); }
+
+private:
+    struct Shared {
+        Platform::Rx::Subject<float> subject;
+    };
+    static const Platform::Rx::Subject<float>& Stream() {
+        return Platform::Runtime::EngineContext::Current().Get<Shared>().subject;
+    }
+    void Publish(float sliderValue) { Stream().OnNext(sliderValue + Kind::Offset); }
+
+    Platform::Runtime::Ref<Platform::Runtime::Slider> slider;
+};
 
 } // namespace Tavrin::Soundboard::Framework::Sound

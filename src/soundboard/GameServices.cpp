@@ -1,10 +1,10 @@
 #include "soundboard/GameServices.h"
 
+#include "platform/engine/EngineContext.h"
 namespace Tavrin::Soundboard::Framework::Navigation {
 
 GameServices& GameServices::Current() {
-    static GameServices services;
-    return services;
+    return Platform::Runtime::EngineContext::Current().Get<GameServices>();
 }
 
 std::optional<std::string> GameServices::ConfigValue(const std::string& key) const {

@@ -4,6 +4,7 @@
 #include "metrics/SoundboardMetrics.h"
 #include "platform/engine/ComponentRegistry.h"
 #include "platform/engine/Engine.h"
+#include "platform/engine/EngineContext.h"
 #include "platform/engine/ui/Button.h"
 #include "soundboard/Lifetime.h"
 #include "soundboard/MusicPitchSlider.h"
@@ -16,9 +17,11 @@ using Platform::Runtime::AudioChannel;
 using Platform::Runtime::Ref;
 
 namespace {
+struct Shared {
+    Ref<AudioChannel> channel;
+};
 Ref<AudioChannel>& SharedChannel() {
-    static Ref<AudioChannel> channel;
-    return channel;
+    return Platform::Runtime::EngineContext::Current().Get<Shared>().channel;
 }
 } // namespace
 

@@ -1,30 +1,15 @@
 #pragma once
 
-#include "platform/engine/Component.h"
-#include "platform/engine/Ref.h"
-#include "platform/engine/ui/Slider.h"
-#include "platform/rx/Observable.h"
-
-namespace Platform::Runtime {
-class ComponentRegistry;
-}
+#include "soundboard/EffectSlider.h"
 
 namespace Tavrin::Soundboard::Framework::Sound {
 
-// An effect slider: publishes on an app-wide plain stream (no initial value, no replay) when its
-// slider moves, and once before its first frame with the slider's value.
-class MusicVolumeSlider final : public Platform::Runtime::Component {
+class MusicVolumeSlider final : public EffectSlider<MusicVolumeSlider> {
 public:
+    static constexpr const char* TypeName = "MusicVolumeSlider";
+    static constexpr float Offset = 0.0f;
     // The slider value, for the music channel.
-    static Platform::Rx::Observable<float> OnVolumeUpdate();
-
-    void OnCreate() override;
-    Platform::Runtime::Routine Start() override;
-    static void Register(Platform::Runtime::ComponentRegistry& registry);
-
-private:
-    void SetVolume(float sliderValue);
-    Platform::Runtime::Ref<Platform::Runtime::Slider> slider;
+    static Platform::Rx::Observable<float> OnVolumeUpdate() { return Updates(); }
 };
 
 } // namespace Tavrin::Soundboard::Framework::Sound

@@ -2,6 +2,7 @@
 
 #include "bootstrap/BaseInit.h"
 #include "platform/engine/ComponentRegistry.h"
+#include "platform/engine/EngineContext.h"
 #include "reactive/ObservableEx.h"
 #include "soundboard/GameServices.h"
 
@@ -10,9 +11,11 @@ namespace Tavrin::Zimble::Game {
 using Soundboard::Framework::Navigation::GameServices;
 
 namespace {
+struct Shared {
+    std::shared_ptr<Game::ZimbleMetrics> metrics;
+};
 std::shared_ptr<Game::ZimbleMetrics>& Metrics() {
-    static std::shared_ptr<Game::ZimbleMetrics> metrics;
-    return metrics;
+    return Platform::Runtime::EngineContext::Current().Get<Shared>().metrics;
 }
 } // namespace
 

@@ -135,10 +135,8 @@ TEST_F(BaseInitChain, MissingOrIncompleteSettingsStopTheChain) {
          "[ERROR] No AppBaseConfig is set in the 'configReference' asset."},
     };
     for (const auto& [file, message] : cases) {
-        engine.reset();
+        NewEngine();
         capture->Clear();
-        engine = std::make_unique<Platform::Runtime::Engine>();
-        engine->SetAssetsRoot(assets.Path());
         SetUp();
         std::filesystem::remove(assets.Path() / "Resources" / "configReference.json");
         if (!file.empty()) {

@@ -41,7 +41,11 @@ inline std::string ConfigReference(const std::string& type, const std::string& a
 // An engine over a temp assets folder, with the bootstrap types registered and the log captured.
 class EngineTest : public ::testing::Test {
 protected:
-    EngineTest() : capture(false) {
+    EngineTest() : capture(false) { NewEngine(); }
+
+    // Ends the engine (with all it kept) and starts a new one, the bootstrap types registered again.
+    void NewEngine() {
+        engine.reset();
         engine = std::make_unique<Platform::Runtime::Engine>();
         engine->SetAssetsRoot(assets.Path());
         Tavrin::Base::Framework::Bootstrap::RegisterBootstrapTypes(

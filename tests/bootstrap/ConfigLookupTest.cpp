@@ -75,9 +75,7 @@ TEST_F(ConfigLookup, MissingOrIncompleteReferencesFailWithTheirMessages) {
     };
     for (const auto& c : cases) {
         // A fresh engine per case: loaded resources are cached per engine.
-        engine.reset();
-        engine = std::make_unique<Platform::Runtime::Engine>();
-        engine->SetAssetsRoot(assets.Path());
+        NewEngine();
         std::filesystem::remove(assets.Path() / "Resources" / "configReference.json");
         if (!c.file.empty()) {
             WriteConfig(c.file);

@@ -89,7 +89,7 @@ TEST_F(LoaderTest, IndicatorShowsWhileCountIsPositiveWithoutClamping) {
     EXPECT_FALSE(object->ActiveSelf());
 }
 
-// The registry's indicator is looked up once per process; this is the only test that reads it.
+// The registry looks the indicator up once per engine and keeps it.
 TEST_F(LoaderTest, RegistryFindsOnlyAnActiveIndicatorOnceAndKeepsIt) {
     auto object = engine->CreateObject("Spinner");
     object->AddComponent<Delivery::LoaderView>(); // hides itself: not found by the look-up

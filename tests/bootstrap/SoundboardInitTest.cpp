@@ -47,12 +47,6 @@ protected:
         WriteConfig(BootstrapTest::ConfigReference("SoundboardConfigReference", "framework", "game"));
     }
     void TearDown() override { SoundboardInit::SetServiceProvider(nullptr); }
-
-    static bool AlreadySignalled() {
-        bool got = false;
-        SoundboardInit::OnAppLoaded().Subscribe([&] { got = true; }).Dispose();
-        return got;
-    }
 };
 
 } // namespace
@@ -67,11 +61,7 @@ TEST(SoundboardRemoteConfigDefaults, OneSharedTableWithTheGameLength) {
     EXPECT_EQ(*value, Platform::Sdk::PropertyValue(std::int32_t{18}));
 }
 
-// Needs a process of its own (ctest runs every test alone): the signal is raised once per process.
 TEST_F(SoundboardChain, LoadsTheGameRegistersItsAppThenSignalsOnce) {
-    if (AlreadySignalled()) {
-        GTEST_SKIP() << "the app-loaded signal was raised earlier in this process";
-    }
     auto provider = std::make_shared<FakeProvider>();
     SoundboardInit::SetServiceProvider(provider);
     int early = 0;
@@ -126,9 +116,7 @@ TEST_F(SoundboardChain, AGameSceneOpenedAlonePullsInTheBootScene) {
         {"AppBase", "game"}, // letter case differs: not the boot scene
     };
     for (const auto& scenes : cases) {
-        engine.reset();
-        engine = std::make_unique<Platform::Runtime::Engine>();
-        engine->SetAssetsRoot(assets.Path());
+        NewEngine();
         SetUp();
         engine->Scenes().AddSceneSource("appbase",
                                         Empty); // the boot scene's own chain is not under test here

@@ -43,18 +43,20 @@ inline std::vector<nlohmann::json> Named(const std::vector<nlohmann::json>& even
     return found;
 }
 
-// The shipped game in this process, driven through the UI model at 60 frames a second. The boot
-// chain runs once per process, so every test needs a process of its own (ctest runs each alone).
+// The shipped game in this process, driven through the UI model at 60 frames a second. Each test
+// boots its own engine, so tests share nothing but the process.
 class GameTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        bool signalled = false;
-        Tavrin::Soundboard::Framework::Bootstrap::SoundboardInit::OnAppLoaded()
-            .Subscribe([&] { signalled = true; })
-            .Dispose();
-        if (signalled) {
-            GTEST_SKIP() << "the game booted earlier in this process; run each e2e test alone (ctest does)";
-        }
+    void SetUp() override { Start(); }
+
+    // The player quitting and starting again in this process: a new engine over the same data.
+    void Restart() {
+        probe.reset();
+        runtime.reset();
+        Start();
+    }
+
+    void Start() {
         Tavrin::Zimble::App::RuntimeOptions options;
         options.DataDir = data.Path();
         options.AssetsRoot = SourceAssets();

@@ -145,6 +145,38 @@ TEST_F(GameE2e, EveryTapOfAGameReachesTheEndOfGameSummary) {
               (std::vector<std::string>{"Base_MenuStart", "Base_Game", "Base_MenuTimeUp", "(summary)"}));
 }
 
+// Nothing of the first engine's game reaches the second's: each summary counts its own taps only.
+TEST_F(GameE2e, TwoEnginesOneAfterTheOtherPlayAGameEach) {
+    for (int round = 1; round <= 2; ++round) {
+        SCOPED_TRACE(round);
+        if (round == 2) {
+            Restart();
+        }
+        runtime->Boot();
+        ASSERT_TRUE(WaitFor(Screen::StartMenu));
+        EXPECT_EQ(*probe->SliderValue("SoundPitchSlider"), 0.5f);
+        ASSERT_TRUE(probe->Click("StartButton"));
+        Step();
+        ASSERT_EQ(probe->Current(), Screen::Game);
+        for (int tap = 0; tap < round; ++tap) {
+            ASSERT_TRUE(probe->Click("Sound_boing"));
+            Step(6);
+        }
+        ASSERT_TRUE(probe->Slide("SoundPitchSlider", 0.8f));
+        ASSERT_TRUE(probe->Click("Music_groove"));
+        ASSERT_TRUE(WaitFor(Screen::TimesUp, 20.0));
+    }
+    const auto summaries = E2e::Named(Product(), "Soundboard_EndOfGame");
+    ASSERT_EQ(summaries.size(), 2u);
+    for (int round = 1; round <= 2; ++round) {
+        const auto& reported = summaries[static_cast<std::size_t>(round - 1)]["properties"];
+        EXPECT_EQ(reported["sound_boing_count"], round);
+        EXPECT_EQ(reported["music_music_groove_count"], 1);
+        EXPECT_NEAR(reported["music_music_groove_avg_pitch"].get<double>(), 1.0, 1e-5);
+    }
+    EXPECT_FALSE(capture->ContainsAny("[ERROR]"));
+}
+
 TEST_F(GameE2e, EveryReportReachesProductAnalyticsThenAppAnalytics) {
     runtime->Boot();
     ASSERT_TRUE(WaitFor(Screen::StartMenu));

@@ -91,37 +91,40 @@ TEST(CloudAppAdapterTest, AFailedCheckTaskIsLoggedLikeAnUnavailableDependency) {
     EXPECT_EQ(capture->Count(LogLevel::Error, "Could not resolve all Cloud dependencies: no services"), 1);
 }
 
-// Released by the exit handler, once every static built after it has been torn down.
-std::atomic<bool> lateWorkReleased{false};
-std::atomic<bool> lateWorkDone{false};
+// Set by an exit handler, once the process has begun to exit.
+std::atomic<bool> exiting{false};
+std::atomic<bool> lateWorkRuns{false};
 
-void ReleaseLateWork() {
-    lateWorkReleased = true;
-    WaitFor([] { return lateWorkDone.load(); });
+void NoteExit() {
+    exiting = true;
 }
 
 // A check that ends on a pool thread while the process exits (the player quitting, a test binary
-// returning from main) still logs and publishes the ready signal: none of that may be gone.
+// returning from main) still logs and publishes the ready signal: exit joins the pool before the
+// log and the signal are gone, so the work is neither cut off nor left touching freed state.
 TEST(CloudAppAdapterExitTest, ACheckEndingWhileTheProcessExitsStillLogsAndPublishes) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(
         {
-            // Registered before the log, the signal and the scheduler are first used, so it runs
-            // after their static destructors would have.
-            std::atexit(ReleaseLateWork);
             Platform::Runtime::Log::Info("starting");
             auto cloud = std::make_shared<HeldCloud>();
             auto adapter = std::make_shared<CloudAppAdapter>(cloud);
             CloudAppAdapter::InitializedEmitter().Subscribe(
                 [] { Platform::Runtime::Log::Info("ready signal received"); });
             Platform::Rx::Scheduler::ThreadPool()->Schedule([cloud] {
-                if (!WaitFor([] { return lateWorkReleased.load(); })) {
+                lateWorkRuns = true;
+                if (!WaitFor([] { return exiting.load(); })) {
                     return;
                 }
                 cloud->check.SetResult(Sdk::DependencyStatus::Available);
                 Platform::Runtime::Log::Info("late line");
-                lateWorkDone = true;
             });
+            // Registered after the log, the signal and the pool were made: it runs before any of
+            // them is torn down, and releases the work only then.
+            std::atexit(NoteExit);
+            if (!WaitFor([] { return lateWorkRuns.load(); })) {
+                std::exit(1);
+            }
             std::exit(0);
         },
         testing::ExitedWithCode(0), "ready signal received(.|\n)*late line");

@@ -49,14 +49,6 @@ protected:
     explicit ChainTest(std::string gameScene) : gameScene(std::move(gameScene)) {}
 
     void SetUp() override {
-        bool signalled = false;
-        Tavrin::Soundboard::Framework::Bootstrap::SoundboardInit::OnAppLoaded()
-            .Subscribe([&] { signalled = true; })
-            .Dispose();
-        if (signalled) {
-            GTEST_SKIP() << "needs a process of its own (ctest runs every test alone)";
-        }
-        Tavrin::Soundboard::Framework::Navigation::GameServices::Current() = {};
         Platform::Sdk::AnalyticsOptions options;
         options.Directory = data.Path();
         Platform::Sdk::ProductAnalytics::SetInstance(

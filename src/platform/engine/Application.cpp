@@ -1,5 +1,7 @@
 #include "platform/engine/Application.h"
 
+#include "platform/engine/EngineContext.h"
+
 #include <atomic>
 #include <fstream>
 #include <iomanip>
@@ -24,8 +26,7 @@ struct AppState {
 };
 
 AppState& State() {
-    static AppState state;
-    return state;
+    return EngineContext::Current().Get<AppState>();
 }
 
 bool HasDefaultRoute() {

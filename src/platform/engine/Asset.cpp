@@ -1,6 +1,7 @@
 #include "platform/engine/Asset.h"
 
 #include "platform/engine/Engine.h"
+#include "platform/engine/EngineContext.h"
 #include "platform/engine/Resources.h"
 
 #include <nlohmann/json.hpp>
@@ -8,8 +9,7 @@
 namespace Platform::Runtime {
 
 AssetRegistry& AssetRegistry::Global() {
-    static AssetRegistry registry;
-    return registry;
+    return EngineContext::Current().Get<AssetRegistry>();
 }
 
 namespace AssetDetail {

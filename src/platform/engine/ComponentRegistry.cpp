@@ -1,10 +1,11 @@
 #include "platform/engine/ComponentRegistry.h"
 
+#include "platform/engine/EngineContext.h"
+
 namespace Platform::Runtime {
 
 ComponentRegistry& ComponentRegistry::Global() {
-    static ComponentRegistry registry;
-    return registry;
+    return EngineContext::Current().Get<ComponentRegistry>();
 }
 
 const OperationEntry<Component>* ComponentRegistry::FindOperation(const Component& component,

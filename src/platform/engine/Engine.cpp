@@ -11,12 +11,15 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
 #include <map>
 #include <mutex>
 #include <stdexcept>
+#include <string>
+#include <thread>
 #include <typeinfo>
 #include <unordered_map>
 
@@ -24,6 +27,16 @@ namespace Platform::Runtime {
 
 namespace {
 std::atomic<Engine*> currentEngine{nullptr};
+
+// Ends a stream with EngineStopped. A subscriber without an error handler has it thrown back: the
+// engine's end is expected, so that is no failure to log.
+template <class F>
+void EndQuietly(F&& end, const std::exception_ptr& stopped) {
+    try {
+        end(stopped);
+    } catch (const EngineStopped&) {
+    }
+}
 
 template <class F>
 void Guarded(std::string_view where, F&& f) {
@@ -60,6 +73,7 @@ struct CallbackList {
     struct Entry {
         std::uint64_t Id;
         std::function<void()> Fn;
+        EngineInternals::StopFrameStream Stop = nullptr;
         bool Removed = false;
     };
     std::vector<std::unique_ptr<Entry>> entries;
@@ -68,8 +82,8 @@ struct CallbackList {
     std::size_t removed = 0;
     int iterating = 0;
 
-    FrameServiceId Add(std::function<void()> fn) {
-        auto entry = std::make_unique<Entry>(Entry{++lastId, std::move(fn)});
+    FrameServiceId Add(std::function<void()> fn, EngineInternals::StopFrameStream stop = nullptr) {
+        auto entry = std::make_unique<Entry>(Entry{++lastId, std::move(fn), stop});
         byId.emplace(lastId, entry.get());
         entries.push_back(std::move(entry));
         return FrameServiceId{lastId};
@@ -89,6 +103,19 @@ struct CallbackList {
     void Compact() {
         std::erase_if(entries, [](const std::unique_ptr<Entry>& e) { return e->Removed; });
         removed = 0;
+    }
+    // Tells every stream still there that it ends; the entries stay until Clear().
+    void StopStreams(const std::exception_ptr& error) {
+        ++iterating;
+        for (std::size_t i = 0; i < entries.size(); ++i) {
+            Entry* e = entries[i].get();
+            if (!e->Removed && e->Stop) {
+                e->Removed = true;
+                Guarded("frame stream end",
+                        [&] { EndQuietly([e](std::exception_ptr x) { e->Stop(e->Fn, x); }, error); });
+            }
+        }
+        --iterating;
     }
     void Clear() {
         entries.clear();
@@ -125,6 +152,7 @@ struct Timer {
     TimerId Id;
     long long Frame;
     std::function<void()> Fn;
+    std::function<void(std::exception_ptr)> OnStopped;
 };
 
 } // namespace
@@ -274,6 +302,7 @@ Engine::Engine() : impl(std::make_unique<Impl>()), mainThread(std::this_thread::
     if (!currentEngine.compare_exchange_strong(expected, this)) {
         throw std::logic_error("An Engine already exists; only one may exist at a time.");
     }
+    context = EngineContext::TakeForEngine();
     impl->engine = this;
     link = std::make_shared<EngineLink>();
     link->engine = this;
@@ -303,15 +332,64 @@ Engine::~Engine() {
     impl->RemoveDeadComponents();
     impl->graveyard.clear();
     impl->KillRoutines([](const RoutineEntry&) { return true; });
+    EndWaitingWork();
+    impl->frameCallbacks.Clear();
+    impl->frameServices.Clear();
+    // Pool work may still reach what the context holds: the pool ends first.
+    Rx::Scheduler::StopThreadPool();
+    EngineContext::EndOfEngine(std::move(context));
+    currentEngine.store(nullptr);
+}
+
+void Engine::EndWaitingWork() {
+    const auto stopped = std::make_exception_ptr(EngineStopped());
+    impl->frameCallbacks.StopStreams(stopped);
+    std::vector<Timer> timers;
     {
         std::lock_guard lock(impl->timerMutex);
+        for (auto& [key, timer] : impl->timers) {
+            timers.push_back(std::move(timer));
+        }
         impl->timers.clear();
         impl->timerKeys.clear();
         impl->NoteTimers();
     }
-    impl->frameCallbacks.Clear();
-    impl->frameServices.Clear();
-    currentEngine.store(nullptr);
+    std::size_t dropped = 0;
+    for (auto& timer : timers) {
+        if (timer.OnStopped) {
+            Guarded("main-thread timer end", [&] { EndQuietly(timer.OnStopped, stopped); });
+        } else {
+            ++dropped;
+        }
+    }
+    std::size_t posted = 0;
+    {
+        std::lock_guard lock(impl->postMutex);
+        posted = impl->posted.size();
+        impl->posted.clear();
+    }
+    if (dropped > 0 || posted > 0) {
+        Log::Info("The engine stopped with " + std::to_string(posted) + " posted work item(s) and " +
+                  std::to_string(dropped) + " main-thread timer(s) that will not run.");
+    }
+}
+
+bool Engine::RunUntil(const std::function<bool()>& done, double timeoutSeconds, double framesPerSecond) {
+    using Clock = std::chrono::steady_clock;
+    const auto start = Clock::now();
+    const auto limit = std::chrono::duration<double>(std::max(0.0, timeoutSeconds));
+    const auto frame = std::chrono::duration<double>(framesPerSecond > 0.0 ? 1.0 / framesPerSecond : 0.0);
+    auto last = start;
+    while (!done()) {
+        const auto now = Clock::now();
+        if (now - start >= limit) {
+            return false;
+        }
+        Step(std::chrono::duration<double>(now - last).count());
+        last = now;
+        std::this_thread::sleep_until(now + std::chrono::duration_cast<Clock::duration>(frame));
+    }
+    return true;
 }
 
 Engine& Engine::Current() {
@@ -459,6 +537,7 @@ void Engine::RunDueTimers(long long frame) {
         }
         for (auto id : due) {
             std::function<void()> fn;
+            std::function<void(std::exception_ptr)> unused; // released outside the lock
             {
                 std::lock_guard lock(impl->timerMutex);
                 auto key = impl->timerKeys.find(id);
@@ -467,6 +546,7 @@ void Engine::RunDueTimers(long long frame) {
                 }
                 auto it = impl->timers.find(key->second);
                 fn = std::move(it->second.Fn);
+                unused = std::move(it->second.OnStopped);
                 impl->timers.erase(it);
                 impl->timerKeys.erase(key);
                 impl->NoteTimers();
@@ -648,7 +728,8 @@ void Engine::RemoveFrameCallback(FrameServiceId id) {
     impl->frameCallbacks.Remove(id);
 }
 
-TimerId Engine::ScheduleOnMainThread(double delaySeconds, std::function<void()> fn) {
+TimerId Engine::ScheduleOnMainThread(double delaySeconds, std::function<void()> fn,
+                                     std::function<void(std::exception_ptr)> onStopped) {
     if (!std::isfinite(delaySeconds) || delaySeconds < 0.0) {
         delaySeconds = 0.0;
     }
@@ -657,14 +738,14 @@ TimerId Engine::ScheduleOnMainThread(double delaySeconds, std::function<void()> 
     const long long frame = clock.FrameCountAnyThread();
     TimerId id{++impl->lastTimer};
     auto key = std::make_pair(due, id.Value);
-    impl->timers.emplace(key, Timer{id, frame, std::move(fn)});
+    impl->timers.emplace(key, Timer{id, frame, std::move(fn), std::move(onStopped)});
     impl->timerKeys.emplace(id.Value, key);
     impl->NoteTimers();
     return id;
 }
 
 void Engine::CancelTimer(TimerId id) {
-    std::function<void()> dropped;
+    Timer dropped{};
     {
         std::lock_guard lock(impl->timerMutex);
         auto key = impl->timerKeys.find(id.Value);
@@ -672,7 +753,7 @@ void Engine::CancelTimer(TimerId id) {
             return;
         }
         auto it = impl->timers.find(key->second);
-        dropped = std::move(it->second.Fn);
+        dropped = std::move(it->second);
         impl->timers.erase(it);
         impl->timerKeys.erase(key);
         impl->NoteTimers();
@@ -901,6 +982,11 @@ void EngineInternals::DestroyScene(Engine& engine, Scene& scene) {
     while (!scene.roots.empty()) {
         DestroyNow(engine, *scene.roots.front());
     }
+}
+
+FrameServiceId EngineInternals::AddFrameStream(Engine& engine, std::function<void()> callback,
+                                               StopFrameStream stop) {
+    return engine.impl->frameCallbacks.Add(std::move(callback), stop);
 }
 
 void EngineInternals::StopRoutinesOf(Engine& engine, const Component& component) {

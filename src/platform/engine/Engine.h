@@ -1,6 +1,8 @@
 #pragma once
 
 #include "platform/engine/Component.h"
+#include "platform/engine/EngineContext.h"
+#include "platform/engine/EngineStopped.h"
 #include "platform/engine/FrameClock.h"
 #include "platform/engine/Ref.h"
 #include "platform/engine/Resources.h"
@@ -9,13 +11,16 @@
 #include "platform/engine/SceneObject.h"
 
 #include <cstdint>
+#include <exception>
 #include <filesystem>
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <thread>
+#include <vector>
 
 namespace Platform::Runtime {
 
@@ -88,6 +93,15 @@ private:
 // An exception escaping any hook, callback, timer or routine is logged at error level and the
 // frame goes on. Everything except Post, PostNativeMessage and ScheduleOnMainThread is main
 // thread only.
+//
+// One engine at a time; engines one after another are independent: each owns its Context() (what
+// the subsystems keep: registries, instance slots, static streams, audio, the web driver) and ends
+// it when it ends. When an engine ends, after its objects are destroyed, nothing waiting on it is
+// left hanging: per-frame streams still subscribed fail with EngineStopped, main-thread timers
+// scheduled with an `onStopped` handler get it called with EngineStopped, web transfers in flight
+// end as connection errors "The engine stopped" (a subscriber without an error handler is not
+// taken to have failed); posted work and plain timers that will never run are counted in one info
+// line. Then the thread pool is stopped and joined, and the context ends.
 class Engine {
 public:
     Engine();
@@ -101,6 +115,21 @@ public:
 
     // Runs one frame (see above). Called from inside a frame it is refused with an error line.
     void Step(double deltaSeconds);
+
+    // For programs without a front end (command-line tools, examples): steps frames with the real
+    // time that passed since the last one, at most `framesPerSecond` a second (sleeping between
+    // frames), until `done()` is true (looked at before every frame) or `timeoutSeconds` of real
+    // time have passed. True when `done()` ended it.
+    bool RunUntil(const std::function<bool()>& done, double timeoutSeconds = 60.0,
+                  double framesPerSecond = 60.0);
+    // Subscribes to `stream` and runs frames as above until it completes or fails; gives the
+    // values it emitted, rethrows its error, and throws std::runtime_error "timed out" when the
+    // time is up (the subscription is disposed then).
+    template <class T, class Source>
+    std::vector<T> RunUntilComplete(const Source& stream, double timeoutSeconds = 60.0);
+
+    // What this engine's subsystems keep (see EngineContext); ends with the engine.
+    EngineContext& Context() { return *context; }
 
     FrameClock& Clock() { return clock; }
     const FrameClock& Clock() const { return clock; }
@@ -132,7 +161,9 @@ public:
 
     // Any thread. Runs fn in step 8 of the first frame after the current one whose scaled time is
     // at least now + delaySeconds (negative or non-finite delays count as 0).
-    TimerId ScheduleOnMainThread(double delaySeconds, std::function<void()> fn);
+    // `onStopped`, when given, is called with EngineStopped instead if the engine ends first.
+    TimerId ScheduleOnMainThread(double delaySeconds, std::function<void()> fn,
+                                 std::function<void(std::exception_ptr)> onStopped = nullptr);
     void CancelTimer(TimerId id);
 
     // Step 7 callbacks (what the per-frame stream is built on). Removing during the step is safe.
@@ -176,7 +207,10 @@ private:
     void RunDueTimers(long long frame);
     void ResumeRoutines();
     void DestroyMarked();
+    // The end of Engine's life, after its objects: what still waits on it is told.
+    void EndWaitingWork();
 
+    std::unique_ptr<EngineContext> context;
     std::unique_ptr<Impl> impl;
     FrameClock clock;
     std::unique_ptr<SceneManager> scenes;
@@ -184,6 +218,30 @@ private:
     std::thread::id mainThread;
     std::shared_ptr<EngineLink> link;
 };
+
+template <class T, class Source>
+std::vector<T> Engine::RunUntilComplete(const Source& stream, double timeoutSeconds) {
+    struct Outcome {
+        std::vector<T> values;
+        std::exception_ptr error;
+        bool ended = false;
+    };
+    auto outcome = std::make_shared<Outcome>();
+    auto subscription = stream.Subscribe([outcome](const T& value) { outcome->values.push_back(value); },
+                                         [outcome](std::exception_ptr error) {
+                                             outcome->error = std::move(error);
+                                             outcome->ended = true;
+                                         },
+                                         [outcome] { outcome->ended = true; });
+    if (!RunUntil([&outcome] { return outcome->ended; }, timeoutSeconds)) {
+        subscription.Dispose();
+        throw std::runtime_error("RunUntilComplete: timed out");
+    }
+    if (outcome->error) {
+        std::rethrow_exception(outcome->error);
+    }
+    return std::move(outcome->values);
+}
 
 template <class T>
 Ref<T> Engine::FindFirstActiveComponent() const {

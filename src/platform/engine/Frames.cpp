@@ -1,6 +1,7 @@
 #include "platform/engine/Frames.h"
 
 #include "platform/engine/Engine.h"
+#include "platform/engine/EngineInternals.h"
 
 #include <stdexcept>
 
@@ -12,9 +13,9 @@ bool HasEngine() {
     return Engine::CurrentOrNull() != nullptr;
 }
 
-Rx::Disposable AddFrameCallback(std::function<void()> callback) {
+Rx::Disposable AddFrameCallback(std::function<void()> callback, StopStream stop) {
     Engine& engine = Engine::Current();
-    FrameServiceId id = engine.AddFrameCallback(std::move(callback));
+    FrameServiceId id = EngineInternals::AddFrameStream(engine, std::move(callback), stop);
     return Rx::Disposable::Create([link = engine.Link(), id] {
         link->With([id](Engine& e) {
             if (e.IsMainThread()) {

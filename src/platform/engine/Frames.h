@@ -12,8 +12,9 @@ namespace Platform::Runtime {
 namespace FramesDetail {
 bool HasEngine();
 // Adds a step-7 callback to the current engine (there must be one); the result removes it and is
-// safe to dispose from any thread.
-Rx::Disposable AddFrameCallback(std::function<void()> callback);
+// safe to dispose from any thread. `stop` is called with it if the engine ends first.
+using StopStream = void (*)(std::function<void()>& callback, std::exception_ptr error);
+Rx::Disposable AddFrameCallback(std::function<void()> callback, StopStream stop);
 std::exception_ptr MissingEngine();
 
 // The chain observer lives inside the engine's callback: one allocation, and a frame reaches the
@@ -27,6 +28,13 @@ public:
         const long long frame = count++;
         if (!observer.IsDisposed()) {
             observer.OnNext(frame);
+        }
+    }
+    // The engine ended with the stream still subscribed.
+    static void Stop(std::function<void()>& callback, std::exception_ptr error) {
+        auto* self = callback.target<FrameTick>();
+        if (self != nullptr && !self->observer.IsDisposed()) {
+            self->observer.OnError(std::move(error));
         }
     }
 
@@ -59,7 +67,8 @@ public:
         static_assert(std::is_copy_constructible_v<O>,
                       "the engine keeps frame callbacks in std::function: handlers must be copyable");
         auto state = observer.State();
-        state->Add(FramesDetail::AddFrameCallback(FramesDetail::FrameTick<O>(std::move(observer))));
+        state->Add(FramesDetail::AddFrameCallback(FramesDetail::FrameTick<O>(std::move(observer)),
+                                                  &FramesDetail::FrameTick<O>::Stop));
     }
 };
 
@@ -67,8 +76,9 @@ class Frames {
 public:
     // Emits 0, 1, 2... once per frame in the per-frame step (7) while subscribed: first in the
     // first such step after subscribing (the same frame when subscribed before step 7). Never
-    // completes. Subscribe on the main thread with an engine present (else the stream fails with
-    // std::logic_error); disposal is safe from any thread.
+    // completes; fails with EngineStopped when the engine ends while it is subscribed. Subscribe on the main
+    // thread with an engine present (else the stream fails with std::logic_error); disposal is safe from any
+    // thread.
     static Rx::Observable<long long> EveryUpdate();
     // The same stream, typed, for chains that stay inlined up to their own erasure.
     static EveryUpdateObservable EveryUpdateTyped() { return EveryUpdateObservable(); }

@@ -1,7 +1,7 @@
 #include "platform/engine/Log.h"
 
 #include "platform/engine/RegularFile.h"
-#include "platform/rx/NeverDestroyed.h"
+#include "platform/rx/Scheduler.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -15,12 +15,13 @@ namespace {
 struct LogState {
     std::mutex mutex;
     std::vector<std::shared_ptr<ILogSink>> sinks{std::make_shared<StderrLogSink>()};
+    // Pool work logs until the pool has stopped.
+    Rx::StopsThreadPoolFirst poolFirst;
 };
 
-// Pool threads may still log while the process exits.
 LogState& State() {
-    static Rx::NeverDestroyed<LogState> state;
-    return *state;
+    static LogState state;
+    return state;
 }
 
 std::string Line(LogLevel level, std::string_view message) {

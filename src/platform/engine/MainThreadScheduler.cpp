@@ -1,6 +1,7 @@
 #include "platform/engine/MainThreadScheduler.h"
 
 #include "platform/engine/Engine.h"
+#include "platform/engine/Log.h"
 
 namespace Platform::Runtime {
 
@@ -23,9 +24,20 @@ Rx::Disposable MainThreadScheduler::Schedule(Action action) {
 }
 
 Rx::Disposable MainThreadScheduler::Schedule(double delaySeconds, Action action) {
+    return ScheduleOrFail(delaySeconds, std::move(action), nullptr);
+}
+
+Rx::Disposable MainThreadScheduler::ScheduleOrFail(double delaySeconds, Action action,
+                                                   std::function<void(std::exception_ptr)> onDropped) {
     TimerId id;
-    if (!link->With(
-            [&](Engine& engine) { id = engine.ScheduleOnMainThread(delaySeconds, std::move(action)); })) {
+    if (!link->With([&](Engine& engine) {
+            id = engine.ScheduleOnMainThread(delaySeconds, std::move(action), std::move(onDropped));
+        })) {
+        if (onDropped) {
+            onDropped(std::make_exception_ptr(EngineStopped()));
+        } else {
+            Log::Warning("Main-thread work was not run: the engine has stopped.");
+        }
         return Rx::Disposable::Empty();
     }
     return Rx::Disposable::Create(

@@ -1,6 +1,7 @@
 #include "platform/engine/Prefs.h"
 
 #include "platform/engine/CheckedNarrow.h"
+#include "platform/engine/EngineContext.h"
 #include "platform/engine/JsonDepth.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/RegularFile.h"
@@ -344,14 +345,14 @@ std::filesystem::path FilePrefsStore::DefaultPath(std::string_view applicationId
 // ---- PlayerPrefs -----------------------------------------------------------------------------
 
 namespace {
-std::mutex storeMutex;
-std::shared_ptr<PrefsStore>& StoreSlot() {
-    static std::shared_ptr<PrefsStore> store = std::make_shared<MemoryPrefsStore>();
-    return store;
-}
+struct StoreSlot {
+    std::mutex mutex;
+    std::shared_ptr<PrefsStore> store = std::make_shared<MemoryPrefsStore>();
+};
 std::shared_ptr<PrefsStore> CurrentStore() {
-    std::lock_guard lock(storeMutex);
-    return StoreSlot();
+    auto& slot = EngineContext::Current().Get<StoreSlot>();
+    std::lock_guard lock(slot.mutex);
+    return slot.store;
 }
 } // namespace
 
@@ -402,8 +403,10 @@ void PlayerPrefs::Save() {
 }
 
 void PlayerPrefs::SetStore(std::shared_ptr<PrefsStore> store) {
-    std::lock_guard lock(storeMutex);
-    StoreSlot() = store ? std::move(store) : std::make_shared<MemoryPrefsStore>();
+    auto replacement = store ? std::move(store) : std::make_shared<MemoryPrefsStore>();
+    auto& slot = EngineContext::Current().Get<StoreSlot>();
+    std::lock_guard lock(slot.mutex);
+    std::swap(slot.store, replacement); // the old store is let go of outside the lock
 }
 
 std::shared_ptr<PrefsStore> PlayerPrefs::Store() {

@@ -1,6 +1,5 @@
 #include "platform/rx/Scheduler.h"
 
-#include "platform/rx/NeverDestroyed.h"
 #include "platform/rx/QueueScheduler.h"
 #include "platform/rx/ThreadPoolScheduler.h"
 
@@ -10,6 +9,7 @@
 #include <mutex>
 #include <stdexcept>
 #include <thread>
+#include <unistd.h>
 
 namespace Platform::Rx {
 
@@ -40,27 +40,117 @@ struct Slots {
 };
 
 Slots& GetSlots() {
-    static NeverDestroyed<Slots> slots;
-    return *slots;
+    static Slots slots;
+    return slots;
 }
+
+#if !defined(ZIMBLE_NO_THREADS)
+// The pool behind ThreadPool(): made on first use, ended by StopThreadPool() (and at exit), made
+// again by the next use. Handles keep working across that: they reach whichever pool runs now.
+class PoolSlot {
+public:
+    // The workers report through the slots: those are made first and so outlive the pool.
+    PoolSlot() { GetSlots(); }
+    ~PoolSlot() { Stop(); }
+
+    // Under the slot's lock, so that no handle to a stopping pool is ever out.
+    Disposable Schedule(double delaySeconds, IScheduler::Action action) {
+        std::unique_lock lock(mutex);
+        if (stopping) {
+            // Handed in by work that finishes while the pool stops (a continuation): run here and
+            // now, so that work still ends; delayed work is not taken any more.
+            lock.unlock();
+            if (delaySeconds <= 0) {
+                try {
+                    action();
+                } catch (...) {
+                    Scheduler::ReportUnhandled(std::current_exception());
+                }
+            }
+            return Disposable::Empty();
+        }
+        if (!pool) {
+            pool = std::make_unique<ThreadPoolScheduler>(
+                std::max<std::size_t>(2, std::thread::hardware_concurrency()));
+            owner = ::getpid();
+        }
+        return pool->Schedule(delaySeconds, std::move(action));
+    }
+
+    void Stop() {
+        std::unique_ptr<ThreadPoolScheduler> ending;
+        {
+            std::lock_guard lock(mutex);
+            if (!pool || stopping) {
+                return;
+            }
+            ending = std::move(pool);
+            stopping = true;
+        }
+        if (owner != ::getpid()) {
+            // A forked child has none of its parent's threads: there is nothing to join.
+            static_cast<void>(ending.release());
+        } else {
+            ending.reset(); // lets running work finish and joins the workers
+        }
+        std::lock_guard lock(mutex);
+        stopping = false;
+    }
+
+private:
+    std::mutex mutex;
+    std::unique_ptr<ThreadPoolScheduler> pool;
+    pid_t owner = 0;
+    bool stopping = false;
+};
+
+PoolSlot& GetPool() {
+    static PoolSlot pool;
+    return pool;
+}
+
+class SharedPool final : public IScheduler {
+public:
+    double Now() const override {
+        return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+    }
+    Disposable Schedule(Action action) override { return Schedule(0.0, std::move(action)); }
+    Disposable Schedule(double delaySeconds, Action action) override {
+        return GetPool().Schedule(delaySeconds, std::move(action));
+    }
+};
+#endif
 
 } // namespace
 
 std::shared_ptr<IScheduler> Scheduler::Immediate() {
-    static NeverDestroyed<std::shared_ptr<IScheduler>> scheduler(std::make_shared<ImmediateScheduler>());
-    return *scheduler;
+    static const std::shared_ptr<IScheduler> scheduler = std::make_shared<ImmediateScheduler>();
+    return scheduler;
 }
 
 std::shared_ptr<IScheduler> Scheduler::ThreadPool() {
 #if defined(ZIMBLE_NO_THREADS)
     return QueueScheduler::Shared();
 #else
-    // Never destroyed: work still running at exit may hold the last handle, and joining the
-    // workers from exit handlers could wait on them forever. The process ends the threads.
-    static NeverDestroyed<std::shared_ptr<IScheduler>> scheduler(
-        std::make_shared<ThreadPoolScheduler>(std::max<std::size_t>(2, std::thread::hardware_concurrency())));
-    return *scheduler;
+    static const std::shared_ptr<IScheduler> pool = std::make_shared<SharedPool>();
+    return pool;
 #endif
+}
+
+void Scheduler::StopThreadPool() {
+#if !defined(ZIMBLE_NO_THREADS)
+    GetPool().Stop();
+#endif
+}
+
+StopsThreadPoolFirst::StopsThreadPoolFirst() {
+#if !defined(ZIMBLE_NO_THREADS)
+    GetPool(); // made before the state around this, so it is still there when that state ends
+#endif
+}
+
+StopsThreadPoolFirst::~StopsThreadPoolFirst() {
+    Scheduler::StopThreadPool();
 }
 
 void Scheduler::SetMainThread(std::shared_ptr<IScheduler> scheduler) {

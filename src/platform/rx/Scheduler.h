@@ -20,14 +20,28 @@ public:
     virtual Disposable Schedule(Action action) = 0;
     // Runs the action once `delaySeconds` have passed on this scheduler's clock (<= 0: as soon as possible).
     virtual Disposable Schedule(double delaySeconds, Action action) = 0;
+    // The same, for work a stream waits on: when the scheduler ends before the action ran (the
+    // engine's main-thread scheduler when its engine stops), `onDropped` is called with the reason
+    // instead, so the stream can fail rather than wait forever. The default never drops work.
+    virtual Disposable ScheduleOrFail(double delaySeconds, Action action,
+                                      std::function<void(std::exception_ptr)> onDropped) {
+        static_cast<void>(onDropped);
+        return Schedule(delaySeconds, std::move(action));
+    }
 };
 
 class Scheduler {
 public:
     // Runs actions on the calling thread, at once (a delay blocks the caller).
     static std::shared_ptr<IScheduler> Immediate();
-    // The process-wide pool of worker threads (at least two).
+    // The pool of worker threads (at least two), started on first use. The handle stays valid
+    // across StopThreadPool(): work handed in later starts a new pool.
     static std::shared_ptr<IScheduler> ThreadPool();
+    // Stops the pool: work not started yet is dropped, running work finishes, the workers are
+    // joined. Meanwhile, work handed in without a delay runs at once on the thread handing it in
+    // (so continuations of the finishing work still run) and delayed work is not taken. The
+    // engine calls it when it ends, and it runs at exit. No-op without a pool.
+    static void StopThreadPool();
 
     // The engine's main-thread scheduler (frame loop, scaled game clock), installed by the engine
     // at start-up (tests install a VirtualTimeScheduler). MainThread() throws std::logic_error
@@ -41,6 +55,16 @@ public:
     // and calls std::terminate, as an uncaught exception on any thread would.
     static void SetUnhandledErrorHandler(std::function<void(std::exception_ptr)> handler);
     static void ReportUnhandled(std::exception_ptr error);
+};
+
+// The last member of process-wide state that pool work may reach (a log, a shared text): the pool
+// is stopped and joined before the rest of that state is destroyed, also at exit.
+class StopsThreadPoolFirst {
+public:
+    StopsThreadPoolFirst();
+    ~StopsThreadPoolFirst();
+    StopsThreadPoolFirst(const StopsThreadPoolFirst&) = delete;
+    StopsThreadPoolFirst& operator=(const StopsThreadPoolFirst&) = delete;
 };
 
 } // namespace Platform::Rx

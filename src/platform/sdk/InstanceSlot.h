@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/rx/NeverDestroyed.h"
+#include "platform/engine/EngineContext.h"
 
 #include <memory>
 #include <mutex>
@@ -8,8 +8,8 @@
 
 namespace Platform::Sdk {
 
-// The process-wide instance of a stand-in, installed by the player or a test. Never destroyed:
-// worker threads may still reach it while the process exits.
+// The instance of a stand-in, installed by the player or a test; kept in the engine's context, so it
+// ends with the engine (and an engine made later starts without one).
 template <class T>
 class InstanceSlot {
 public:
@@ -39,10 +39,7 @@ private:
         std::mutex mutex;
         std::shared_ptr<T> instance;
     };
-    static State& Storage() {
-        static Rx::NeverDestroyed<State> state;
-        return *state;
-    }
+    static State& Storage() { return Runtime::EngineContext::Current().Get<State>(); }
 };
 
 } // namespace Platform::Sdk

@@ -2,6 +2,7 @@
 
 #include "platform/engine/Application.h"
 #include "platform/engine/Engine.h"
+#include "platform/engine/Log.h"
 #include "platform/engine/MainThreadScheduler.h"
 #include "platform/engine/Routine.h"
 #include "platform/engine/web/WebRequest.h"
@@ -27,6 +28,13 @@ struct ReleaseOnExit {
     ~ReleaseOnExit() { request->Dispose(); }
 };
 
+class Transfer;
+// Fails the send with EngineStopped when the engine ends the routine mid-transfer.
+struct FailIfUnfinished {
+    std::shared_ptr<Transfer> transfer;
+    ~FailIfUnfinished();
+};
+
 Error::NetworkException PrepareNetworkErrorResponse(const std::string& description) {
     return Error::NetworkException(description);
 }
@@ -47,6 +55,7 @@ public:
           mainThread(std::move(mainThread)), async(std::move(async)), prepare(prepare), convert(convert) {}
 
     void Cancel() { cancelled.store(true); }
+    bool Delivered() const { return delivered.load(); }
 
     // Main thread.
     void PrepareRequest() {
@@ -93,15 +102,22 @@ public:
 private:
     void Start();
 
+    // Once the engine is gone the outcome cannot reach the main thread: the subscriber gets the
+    // error (EngineStopped when there was none) where this runs.
     void Deliver(HttpWebResponsePtr response, std::exception_ptr error) {
-        mainThread->Schedule(
-            [self = shared_from_this(), response = std::move(response), error = std::move(error)]() mutable {
+        delivered.store(true);
+        mainThread->ScheduleOrFail(
+            0.0,
+            [self = shared_from_this(), response = std::move(response), error]() mutable {
                 if (error) {
                     self->observer.OnError(std::move(error));
                 } else {
                     self->observer.OnNext(response);
                     self->observer.OnCompleted();
                 }
+            },
+            [self = shared_from_this(), error](std::exception_ptr stopped) {
+                self->observer.OnError(error ? error : std::move(stopped));
             });
     }
 
@@ -112,6 +128,7 @@ private:
     Prepare prepare;
     Convert convert;
     std::atomic<bool> cancelled{false};
+    std::atomic<bool> delivered{false};
     std::shared_ptr<Runtime::WebRequest> engineRequest;
     std::shared_ptr<Runtime::EngineLink> link;
     std::shared_ptr<Runtime::WebRequestDriver> driver;
@@ -142,7 +159,20 @@ namespace {
 
 // The transfer: started on the main thread, resumed by the engine once per frame. Cancellation is
 // looked at only here, before the transfer starts; a started transfer runs to its end.
+FailIfUnfinished::~FailIfUnfinished() {
+    if (!transfer->Delivered() && !transfer->Cancelled()) {
+        try {
+            transfer->Fail(std::make_exception_ptr(Runtime::EngineStopped()));
+        } catch (const Runtime::EngineStopped&) {
+            // A subscriber without an error handler: the engine's end is no failure of its own.
+        } catch (...) {
+            Runtime::Log::Error("A web request's subscriber failed while its engine stopped");
+        }
+    }
+}
+
 Runtime::Routine RunTransfer(std::shared_ptr<Transfer> transfer) {
+    FailIfUnfinished failIfUnfinished{transfer};
     ReleaseOnExit release{transfer->EngineRequest()};
     if (transfer->Cancelled()) {
         co_return;

@@ -1,6 +1,6 @@
 #include "web/client/HttpWebRequest.h"
 
-#include "platform/rx/NeverDestroyed.h"
+#include "platform/rx/Scheduler.h"
 #include "web/client/Errors.h"
 #include "web/utilities/EmptyLogger.h"
 #include "web/utilities/SecretMask.h"
@@ -14,10 +14,21 @@ using Utilities::StringExtensions;
 
 namespace {
 
-// Sends run on pool threads, which may still log while the process exits: never destroyed.
+// Shared by every request. Sends run on pool threads: the pool stops before these end.
+struct Shared {
+    const std::string mask{HttpWebRequest::kCredentialMask};
+    // It writes nothing and holds nothing, so every request without a logger can share one.
+    const std::shared_ptr<Loggers::ILogger> noLogger = std::make_shared<Utilities::EmptyLogger>();
+    Rx::StopsThreadPoolFirst poolFirst;
+};
+
+const Shared& Constants() {
+    static const Shared shared;
+    return shared;
+}
+
 const std::string& LoggedValue(const std::string& name, const std::string& value) {
-    static Rx::NeverDestroyed<const std::string> mask(HttpWebRequest::kCredentialMask);
-    return Utilities::SecretMask::IsSecretName(name) ? *mask : value;
+    return Utilities::SecretMask::IsSecretName(name) ? Constants().mask : value;
 }
 
 // The URL as the logs show it: credentials in it masked.
@@ -25,12 +36,8 @@ std::string LoggedUrl(const IHttpWebRequest& request) {
     return Utilities::SecretMask::MaskUrl(request.GetAbsUrl());
 }
 
-// It writes nothing and holds nothing, so every request without a logger can share one; never
-// destroyed, like the mask above.
 const std::shared_ptr<Loggers::ILogger>& NoLogger() {
-    static Rx::NeverDestroyed<const std::shared_ptr<Loggers::ILogger>> none(
-        std::make_shared<Utilities::EmptyLogger>());
-    return *none;
+    return Constants().noLogger;
 }
 
 std::string MethodText(const IHttpWebRequest& request) {

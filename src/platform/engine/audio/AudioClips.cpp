@@ -1,6 +1,7 @@
 #include "platform/engine/audio/AudioClips.h"
 
 #include "platform/engine/Engine.h"
+#include "platform/engine/EngineContext.h"
 #include "platform/engine/Log.h"
 
 #include <cstdlib>
@@ -22,8 +23,7 @@ struct State {
 };
 
 State& GetState() {
-    static State state;
-    return state;
+    return EngineContext::Current().Get<State>();
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "platform/engine/Application.h"
 #include "platform/engine/Engine.h"
+#include "platform/engine/EngineContext.h"
 #include "platform/engine/audio/NullAudioOutput.h"
 
 namespace Platform::Runtime {
@@ -17,8 +18,7 @@ struct State {
 };
 
 State& GetState() {
-    static State state;
-    return state;
+    return EngineContext::Current().Get<State>();
 }
 
 } // namespace

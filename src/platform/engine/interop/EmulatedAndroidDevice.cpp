@@ -2,6 +2,7 @@
 
 #include "platform/engine/Application.h"
 #include "platform/engine/Engine.h"
+#include "platform/engine/EngineContext.h"
 #include "platform/engine/Log.h"
 
 #include <mutex>
@@ -10,10 +11,12 @@
 namespace Platform::Runtime {
 
 namespace {
-std::mutex currentMutex;
-std::shared_ptr<EmulatedAndroidDevice>& CurrentSlot() {
-    static std::shared_ptr<EmulatedAndroidDevice> current;
-    return current;
+struct DeviceSlot {
+    std::mutex mutex;
+    std::shared_ptr<EmulatedAndroidDevice> current;
+};
+DeviceSlot& Slot() {
+    return EngineContext::Current().Get<DeviceSlot>();
 }
 } // namespace
 
@@ -26,22 +29,25 @@ std::shared_ptr<EmulatedAndroidDevice> EmulatedAndroidDevice::Start(Engine& engi
     auto device = std::make_shared<EmulatedAndroidDevice>(engine);
     std::shared_ptr<EmulatedAndroidDevice> previous;
     {
-        std::lock_guard lock(currentMutex);
-        previous = std::exchange(CurrentSlot(), device);
+        auto& slot = Slot();
+        std::lock_guard lock(slot.mutex);
+        previous = std::exchange(slot.current, device);
     }
     return device;
 }
 
 std::shared_ptr<EmulatedAndroidDevice> EmulatedAndroidDevice::Current() {
-    std::lock_guard lock(currentMutex);
-    return CurrentSlot();
+    auto& slot = Slot();
+    std::lock_guard lock(slot.mutex);
+    return slot.current;
 }
 
 void EmulatedAndroidDevice::Stop() {
     std::shared_ptr<EmulatedAndroidDevice> previous;
     {
-        std::lock_guard lock(currentMutex);
-        previous = std::exchange(CurrentSlot(), nullptr);
+        auto& slot = Slot();
+        std::lock_guard lock(slot.mutex);
+        previous = std::exchange(slot.current, nullptr);
     }
 }
 

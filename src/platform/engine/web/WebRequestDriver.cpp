@@ -2,30 +2,58 @@
 #include "platform/engine/web/WebRequestDriver.h"
 
 #include "platform/engine/Engine.h"
+#include "platform/engine/web/WebRequest.h"
 
+#include <algorithm>
 #include <mutex>
 #include <stdexcept>
 #include <utility>
 
 namespace Platform::Runtime {
 
+namespace {
+struct DriverSlot {
+    std::shared_ptr<WebRequestDriver> driver;
+};
+} // namespace
+
 std::shared_ptr<WebRequestDriver> WebRequestDriver::ForCurrentEngine() {
-    // Main thread only, like the engine. The weak pointer expires with the engine's frame service,
-    // so a later engine (even at the same address) gets a driver of its own.
-    static Engine* owner = nullptr;
-    static std::weak_ptr<WebRequestDriver> current;
+    // Main thread only, like the engine.
     Engine* engine = Engine::CurrentOrNull();
     if (engine == nullptr) {
         throw std::logic_error("WebRequest: no engine to drive the transfer");
     }
-    if (auto driver = current.lock(); driver && owner == engine) {
-        return driver;
+    auto& slot = engine->Context().Get<DriverSlot>();
+    if (!slot.driver) {
+        slot.driver = std::make_shared<WebRequestDriver>();
+        engine->AddFrameService([driver = slot.driver.get()] { driver->Pump(); });
     }
-    auto driver = std::make_shared<WebRequestDriver>();
-    engine->AddFrameService([driver] { driver->Pump(); });
-    owner = engine;
-    current = driver;
-    return driver;
+    return slot.driver;
+}
+
+std::shared_ptr<WebRequest> WebRequestDriver::TakeActive(WebRequest& request) {
+    const auto found =
+        std::find_if(active.begin(), active.end(), [&](const auto& r) { return r.get() == &request; });
+    if (found == active.end()) {
+        return nullptr;
+    }
+    auto taken = std::move(*found);
+    active.erase(found);
+    return taken;
+}
+
+void WebRequestDriver::Stop(WebRequest& request) {
+    if (auto keep = TakeActive(request)) {
+        EndTransfer(*keep, "Request aborted");
+    }
+}
+
+void WebRequestDriver::EndAll(const char* text) {
+    auto pending = std::move(active);
+    active.clear();
+    for (auto& request : pending) {
+        EndTransfer(*request, text);
+    }
 }
 
 void WebRequestDriver::Enqueue(std::function<void()> work) {

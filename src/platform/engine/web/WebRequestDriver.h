@@ -21,8 +21,9 @@ public:
     WebRequestDriver(const WebRequestDriver&) = delete;
     WebRequestDriver& operator=(const WebRequestDriver&) = delete;
 
-    // The driver of the current Engine, made on first use and pumped by it once per frame (a frame
-    // service that owns it, so it ends with the engine). Throws std::logic_error without an engine.
+    // The driver of the current Engine, made on first use, kept in the engine's context and pumped
+    // by it once per frame; it ends with the engine. Throws std::logic_error without an engine.
+    // Transfers still in flight when a driver ends finish as connection errors "The engine stopped".
     static std::shared_ptr<WebRequestDriver> ForCurrentEngine();
 
     void Pump();
@@ -42,6 +43,12 @@ private:
     friend class WebRequest;
     void Start(const std::shared_ptr<WebRequest>& request);
     void Stop(WebRequest& request);
+    // Takes the request out of the transfers in flight (null when it is not one of them).
+    std::shared_ptr<WebRequest> TakeActive(WebRequest& request);
+    // Ends one transfer taken out of the active list: frees its transport and finishes it as a
+    // connection error with `text`.
+    void EndTransfer(WebRequest& request, const char* text);
+    void EndAll(const char* text);
     void* AcquireHandle();
     void ReleaseHandle(void* handle);
 

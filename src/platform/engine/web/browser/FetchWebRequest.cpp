@@ -4,6 +4,7 @@
 // is not consulted, so a handler cannot widen trust — a certificate the browser rejects fails the
 // request as a connection error), redirects (followed up to its own limit; a limit of 0 still
 // follows), the 100-continue handshake and the forbidden headers (Host, Content-Length, ...).
+#include "platform/engine/EngineStopped.h"
 #include "platform/engine/web/WebRequest.h"
 #include "platform/engine/web/WebRequestDriver.h"
 #include "platform/engine/web/WebRequestRules.h"
@@ -44,16 +45,7 @@ void WebRequest::FreeHeaderList() {}
 WebRequestDriver::WebRequestDriver() = default;
 
 WebRequestDriver::~WebRequestDriver() {
-    auto pending = std::move(active);
-    active.clear();
-    for (auto& request : pending) {
-        auto* fetch = static_cast<emscripten_fetch_t*>(request->handle);
-        delete static_cast<FetchState*>(fetch->userData);
-        emscripten_fetch_close(fetch);
-        request->handle = nullptr;
-        request->driver = nullptr;
-        request->Fail("Request aborted");
-    }
+    EndAll(EngineStopped().what());
 }
 
 void* WebRequestDriver::AcquireHandle() {
@@ -107,20 +99,13 @@ void WebRequestDriver::Start(const std::shared_ptr<WebRequest>& request) {
     active.push_back(request);
 }
 
-void WebRequestDriver::Stop(WebRequest& request) {
-    const auto found =
-        std::find_if(active.begin(), active.end(), [&](const auto& r) { return r.get() == &request; });
-    if (found == active.end()) {
-        return;
-    }
-    auto keep = *found;
-    active.erase(found);
+void WebRequestDriver::EndTransfer(WebRequest& request, const char* text) {
     auto* fetch = static_cast<emscripten_fetch_t*>(request.handle);
     delete static_cast<FetchState*>(fetch->userData);
     emscripten_fetch_close(fetch);
     request.handle = nullptr;
     request.driver = nullptr;
-    request.Fail("Request aborted");
+    request.Fail(text);
 }
 
 void WebRequestDriver::PumpTransfers() {

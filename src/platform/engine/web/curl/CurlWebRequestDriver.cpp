@@ -1,4 +1,5 @@
 // The desktop driver: every transfer of the main thread on one curl multi handle.
+#include "platform/engine/EngineStopped.h"
 #include "platform/engine/web/WebRequest.h"
 #include "platform/engine/web/WebRequestDriver.h"
 
@@ -35,16 +36,7 @@ WebRequestDriver::WebRequestDriver() {
 }
 
 WebRequestDriver::~WebRequestDriver() {
-    auto pending = std::move(active);
-    active.clear();
-    for (auto& request : pending) {
-        curl_multi_remove_handle(static_cast<CURLM*>(multi), static_cast<CURL*>(request->handle));
-        auto* handle = request->handle;
-        request->ReadOutcome(CURLE_ABORTED_BY_CALLBACK, "Request aborted");
-        curl_easy_cleanup(static_cast<CURL*>(handle));
-        request->driver = nullptr;
-        request->Finish();
-    }
+    EndAll(EngineStopped().what());
     for (auto* handle : idleHandles) {
         curl_easy_cleanup(static_cast<CURL*>(handle));
     }
@@ -83,17 +75,10 @@ void WebRequestDriver::Start(const std::shared_ptr<WebRequest>& request) {
     active.push_back(request);
 }
 
-void WebRequestDriver::Stop(WebRequest& request) {
-    const auto found =
-        std::find_if(active.begin(), active.end(), [&](const auto& r) { return r.get() == &request; });
-    if (found == active.end()) {
-        return;
-    }
-    auto keep = *found;
-    active.erase(found);
+void WebRequestDriver::EndTransfer(WebRequest& request, const char* text) {
     auto* handle = request.handle;
     curl_multi_remove_handle(static_cast<CURLM*>(multi), static_cast<CURL*>(handle));
-    request.ReadOutcome(CURLE_ABORTED_BY_CALLBACK, "Request aborted");
+    request.ReadOutcome(CURLE_ABORTED_BY_CALLBACK, text);
     ReleaseHandle(handle);
     request.driver = nullptr;
     request.Finish();
