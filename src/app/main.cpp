@@ -43,15 +43,7 @@ int main(int argc, char** argv) {
         return 2;
     }
 
-    RuntimeOptions runtimeOptions;
-    runtimeOptions.DataDir = options.DataDir;
-    runtimeOptions.PrefsFile = options.PrefsFile;
-    runtimeOptions.EchoAnalytics = options.EchoAnalytics;
-    runtimeOptions.StandIns.RemoteConfigAddress = options.RemoteConfig;
-    runtimeOptions.StandIns.AdFill = options.AdFill;
-    runtimeOptions.StandIns.AdLatencySeconds = options.AdLatency;
-    runtimeOptions.StandIns.CloudStatus = options.CloudStatus;
-    runtimeOptions.StandIns.Seed = options.Seed;
+    RuntimeOptions runtimeOptions = RuntimeOptionsFor(options);
     // Fixed when this executable is built: zimble is the Android target, zimble-ios the iOS one.
     runtimeOptions.TargetPlatform = BuildEnv::IsAndroid() ? Platform::Runtime::RuntimePlatform::Android
                                     : BuildEnv::IsIos()   ? Platform::Runtime::RuntimePlatform::IPhonePlayer

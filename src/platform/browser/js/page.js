@@ -28,10 +28,13 @@ Module.arguments = (function () {
 
 Module.zimblePage = (function () {
   const dataDir = '/data';
+  const deviceIdFile = dataDir + '/device-id';
   let syncing = null;
   let again = false;
+  let requested = false;
   let onStarted = [];
   let isStarted = false;
+  let deviceId = '';
 
   // Writes the data folder to IndexedDB; resolves once it is there. Overlapping calls are folded.
   function save() {
@@ -56,8 +59,65 @@ Module.zimblePage = (function () {
     return syncing;
   }
 
+  // This browser's player id: 32 random hex digits made on the first visit and kept in the data
+  // folder (a bad or missing file gets a new one).
+  function loadDeviceId() {
+    try {
+      const kept = FS.readFile(deviceIdFile, { encoding: 'utf8' }).trim();
+      if (/^[0-9a-f]{32}$/.test(kept)) {
+        deviceId = kept;
+        return;
+      }
+    } catch (e) {
+      // first visit
+    }
+    const bytes = new Uint8Array(16);
+    crypto.getRandomValues(bytes);
+    deviceId = Array.from(bytes, function (b) {
+      return (b < 16 ? '0' : '') + b.toString(16);
+    }).join('');
+    try {
+      FS.writeFile(deviceIdFile, deviceId + '\n');
+      requestSave();
+    } catch (e) {
+      console.warn('Cannot keep the player id: ' + e);
+    }
+  }
+
+  // A file changed: saved once the current task is over, so the writes of one frame go in one
+  // sync, and at most one sync runs at a time (save() folds the rest into one more).
+  function requestSave() {
+    if (requested) {
+      return;
+    }
+    requested = true;
+    queueMicrotask(function () {
+      requested = false;
+      save();
+    });
+  }
+
+  // The browser's Back is the game's back button: one extra history entry stays on top, and going
+  // back from it asks the game; the game closes what is open and the entry comes back, or, on a
+  // menu, the page is left.
+  function keepBackInGame() {
+    history.replaceState({ zimble: 'below' }, '');
+    history.pushState({ zimble: 'game' }, '');
+    window.addEventListener('popstate', function (event) {
+      if (event.state && event.state.zimble === 'game') {
+        return; // forward again
+      }
+      if (Module.ccall('zimble_back', 'number', [], [])) {
+        history.pushState({ zimble: 'game' }, '');
+      } else {
+        history.back();
+      }
+    });
+  }
+
   function started() {
     isStarted = true;
+    keepBackInGame();
     const waiting = onStarted;
     onStarted = [];
     waiting.forEach(function (resolve) {
@@ -69,6 +129,11 @@ Module.zimblePage = (function () {
   return {
     dataDir: dataDir,
     save: save,
+    requestSave: requestSave,
+    loadDeviceId: loadDeviceId,
+    deviceId: function () {
+      return deviceId;
+    },
     // The game cannot start: says why in place of "Loading…", and in the console.
     fail: function (message) {
       console.error(message);
@@ -136,6 +201,7 @@ Module.preRun.push(function () {
     if (error) {
       console.warn('Cannot read the saved game data: ' + error);
     }
+    Module.zimblePage.loadDeviceId();
     removeRunDependency('zimble-data');
   });
   addRunDependency('zimble-fonts');
@@ -150,8 +216,8 @@ Module.preRun.push(function () {
   }).then(function () {
     removeRunDependency('zimble-fonts');
   });
-  // Saved every few seconds and whenever the page goes to the background or away.
-  setInterval(Module.zimblePage.save, 2000);
+  // The game asks for a save after each write (requestSave); the page saves again when it goes to
+  // the background or away, for what else changed (the log).
   document.addEventListener('visibilitychange', function () {
     if (document.visibilityState === 'hidden') {
       Module.zimblePage.save();
