@@ -242,12 +242,13 @@ const tests = {
     for (let session = 1; session <= 5; ++session) {
       await h.open(page, url);
       await waitForScreen(page, 'Base_MenuStart', 60);
-      assert.strictEqual(await sessionCount(page), session, 'the session count of session ' + session);
       const lines = (await h.readData(page, 'analytics/product.jsonl')).split('\n').filter((line) => line !== '');
       assert.deepStrictEqual(lines.slice(0, kept.length), kept, 'every line of the sessions before ' + session);
       await h.frames(page, 10);
       await tap(page, 'StartButton');
       await waitForScreen(page, 'Base_MenuTimeUp', 60);
+      // Counted at the end of the game, onto what the sessions before left.
+      await h.until(async () => (await sessionCount(page)) === session, 20, 'the session count ' + session);
       kept = (await h.readData(page, 'analytics/product.jsonl')).split('\n').filter((line) => line !== '');
       await new Promise((resolve) => setTimeout(resolve, 100));
     }
@@ -406,13 +407,15 @@ const tests = {
 
   // The page's transport ends a body at the download limit instead of loading it all, and says a
   // timeout is one (the remote configuration's request, 16 MB and 10 s).
-  async TheFetchTransportStopsAtTheLimitAndTimesOut({ page, url }) {
+  async TheFetchTransportStopsAtTheLimitAndTimesOut({ page, url, problems }) {
     await h.open(page, url + '?remote-config=' + encodeURIComponent(url + 'config/endless.json'));
     const large = await h.logLine(page, 'RemoteConfig: fetch from', 60);
     assert.match(large, /network error: Response body larger than 16777216 bytes/);
     await h.open(page, url + '?remote-config=' + encodeURIComponent(url + 'config/silent.json'));
     const late = await h.logLine(page, 'config/silent.json failed', 60);
     assert.match(late, /network error: Operation timed out after \d+ milliseconds with 0 bytes received/);
+    // Both transfers were ended by the page, which the browser reports.
+    assert.deepStrictEqual(problems.splice(0).map((p) => p.replace(/^.*\//, '')), ['endless.json', 'silent.json']);
   },
 };
 
