@@ -10,6 +10,19 @@
 
 namespace Platform::Runtime {
 
+namespace {
+// A task that fails is logged with the thread's name; the next one still runs.
+void RunLogged(const std::string& thread, const std::function<void()>& task) {
+    try {
+        task();
+    } catch (const std::exception& e) {
+        Log::Error(thread + ": a task failed: " + e.what());
+    } catch (...) {
+        Log::Error(thread + ": a task failed");
+    }
+}
+} // namespace
+
 #if defined(ZIMBLE_NO_THREADS)
 
 // Without threads the "UI thread" is main-loop work: each posted task runs from the pool's queue
@@ -30,13 +43,7 @@ void NativeUiThread::Run(State& s) {
     auto task = std::move(s.tasks.front());
     s.tasks.pop_front();
     s.running = true;
-    try {
-        task();
-    } catch (const std::exception& e) {
-        Log::Error(s.name + ": a task failed: " + e.what());
-    } catch (...) {
-        Log::Error(s.name + ": a task failed");
-    }
+    RunLogged(s.name, task);
     task = nullptr;
     s.running = false;
     ++s.tasksRun;
@@ -184,13 +191,7 @@ void NativeUiThread::Run(State& s) {
         s.tasks.pop_front();
         s.running = true;
         lock.unlock();
-        try {
-            task();
-        } catch (const std::exception& e) {
-            Log::Error(s.name + ": a task failed: " + e.what());
-        } catch (...) {
-            Log::Error(s.name + ": a task failed");
-        }
+        RunLogged(s.name, task);
         // What the task captured is released before the thread counts as idle.
         task = nullptr;
         lock.lock();
