@@ -1,6 +1,6 @@
 #include "web/utilities/SecretMask.h"
 
-#include "platform/rx/AsciiText.h"
+#include "platform/ascii/AsciiText.h"
 
 #include <algorithm>
 #include <array>
@@ -15,10 +15,10 @@ std::string Folded(std::string_view name) {
     folded.reserve(name.size());
     for (std::size_t i = 0; i < name.size(); ++i) {
         char c = name[i];
-        if (c == '%' && i + 2 < name.size() && Platform::Rx::Ascii::HexDigitValue(name[i + 1]) >= 0 &&
-            Platform::Rx::Ascii::HexDigitValue(name[i + 2]) >= 0) {
-            c = static_cast<char>(Platform::Rx::Ascii::HexDigitValue(name[i + 1]) * 16 +
-                                  Platform::Rx::Ascii::HexDigitValue(name[i + 2]));
+        if (c == '%' && i + 2 < name.size() && Platform::Ascii::HexDigitValue(name[i + 1]) >= 0 &&
+            Platform::Ascii::HexDigitValue(name[i + 2]) >= 0) {
+            c = static_cast<char>(Platform::Ascii::HexDigitValue(name[i + 1]) * 16 +
+                                  Platform::Ascii::HexDigitValue(name[i + 2]));
             i += 2;
         }
         if (c >= 'A' && c <= 'Z') {

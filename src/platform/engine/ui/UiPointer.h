@@ -14,7 +14,7 @@ class Selectable;
 // end and by tests that click and drag through the model.
 class UiPointer {
 public:
-    explicit UiPointer(Engine& engine) : engine(engine) {}
+    explicit UiPointer(Engine& engineIn) : engine(engineIn) {}
 
     void Down(Vector2 canvasPoint);
     void Move(Vector2 canvasPoint);

@@ -5,7 +5,7 @@
 #include "platform/engine/Application.h"
 #include "platform/engine/web/WebRequestAsyncOperation.h"
 #include "platform/engine/web/WebRequestDriver.h"
-#include "platform/rx/AsciiText.h"
+#include "platform/ascii/AsciiText.h"
 
 #include <algorithm>
 #include <stdexcept>
@@ -14,8 +14,8 @@
 
 namespace Platform::Runtime {
 
-using Rx::Ascii::EqualsIgnoreCase;
-using Rx::Ascii::Trim;
+using Ascii::EqualsIgnoreCase;
+using Ascii::Trim;
 
 WebRequest::WebRequest(std::string url, std::string method)
     : url(std::move(url)), method(std::move(method)) {}
