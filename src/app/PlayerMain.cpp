@@ -48,15 +48,7 @@ int PlayerMain(int argc, char** argv, Platform::Runtime::RuntimePlatform target)
         return 2;
     }
 
-    RuntimeOptions runtimeOptions;
-    runtimeOptions.DataDir = options.DataDir;
-    runtimeOptions.PrefsFile = options.PrefsFile;
-    runtimeOptions.EchoAnalytics = options.EchoAnalytics;
-    runtimeOptions.StandIns.RemoteConfigAddress = options.RemoteConfig;
-    runtimeOptions.StandIns.AdFill = options.AdFill;
-    runtimeOptions.StandIns.AdLatencySeconds = options.AdLatency;
-    runtimeOptions.StandIns.CloudStatus = options.CloudStatus;
-    runtimeOptions.StandIns.Seed = options.Seed;
+    RuntimeOptions runtimeOptions = RuntimeOptionsFor(options);
     runtimeOptions.TargetPlatform = target;
     PlayerRuntime runtime(runtimeOptions);
     if (const auto problem = AssetsFolderProblem(runtime.Options().AssetsRoot)) {
