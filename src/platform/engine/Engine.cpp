@@ -73,7 +73,7 @@ struct CallbackList {
     struct Entry {
         std::uint64_t Id;
         std::function<void()> Fn;
-        EngineInternals::StopFrameStream Stop = nullptr;
+        Engine::StopFrameStream Stop = nullptr;
         bool Removed = false;
     };
     std::vector<std::unique_ptr<Entry>> entries;
@@ -82,7 +82,7 @@ struct CallbackList {
     std::size_t removed = 0;
     int iterating = 0;
 
-    FrameServiceId Add(std::function<void()> fn, EngineInternals::StopFrameStream stop = nullptr) {
+    FrameServiceId Add(std::function<void()> fn, Engine::StopFrameStream stop = nullptr) {
         auto entry = std::make_unique<Entry>(Entry{++lastId, std::move(fn), stop});
         byId.emplace(lastId, entry.get());
         entries.push_back(std::move(entry));
@@ -116,6 +116,12 @@ struct CallbackList {
             }
         }
         --iterating;
+    }
+    std::function<void()>* Last() {
+        if (entries.empty() || entries.back()->Removed) {
+            return nullptr;
+        }
+        return &entries.back()->Fn;
     }
     void Clear() {
         entries.clear();
@@ -724,8 +730,17 @@ void Engine::RemoveFrameService(FrameServiceId id) {
 FrameServiceId Engine::AddFrameCallback(std::function<void()> callback) {
     return impl->frameCallbacks.Add(std::move(callback));
 }
+FrameServiceId Engine::AddFrameStream(std::function<void()> callback, StopFrameStream stop) {
+    return impl->frameCallbacks.Add(std::move(callback), stop);
+}
 void Engine::RemoveFrameCallback(FrameServiceId id) {
     impl->frameCallbacks.Remove(id);
+}
+std::function<void()>* Engine::LastFrameCallback() {
+    return impl->frameCallbacks.Last();
+}
+void Engine::ReportError(std::string_view where, std::exception_ptr error) {
+    EngineInternals::ReportException(where, std::move(error));
 }
 
 TimerId Engine::ScheduleOnMainThread(double delaySeconds, std::function<void()> fn,
@@ -982,11 +997,6 @@ void EngineInternals::DestroyScene(Engine& engine, Scene& scene) {
     while (!scene.roots.empty()) {
         DestroyNow(engine, *scene.roots.front());
     }
-}
-
-FrameServiceId EngineInternals::AddFrameStream(Engine& engine, std::function<void()> callback,
-                                               StopFrameStream stop) {
-    return engine.impl->frameCallbacks.Add(std::move(callback), stop);
 }
 
 void EngineInternals::StopRoutinesOf(Engine& engine, const Component& component) {

@@ -39,12 +39,6 @@ public:
     static void DestroyNow(Engine& engine, SceneObject& object);
     static void DestroyScene(Engine& engine, Scene& scene);
 
-    // A step-7 callback that is a stream: if the engine ends while it is there, `stop` is called
-    // with the callback itself and EngineStopped.
-    using StopFrameStream = void (*)(std::function<void()>& callback, std::exception_ptr error);
-    static FrameServiceId AddFrameStream(Engine& engine, std::function<void()> callback,
-                                         StopFrameStream stop);
-
     static void StopRoutinesOf(Engine& engine, const Component& component);
     static RoutineId StartOwned(Engine& engine, Routine routine, SceneObject* owner,
                                 const Component* component);

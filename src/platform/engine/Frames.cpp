@@ -1,7 +1,6 @@
 #include "platform/engine/Frames.h"
 
 #include "platform/engine/Engine.h"
-#include "platform/engine/EngineInternals.h"
 
 #include <stdexcept>
 
@@ -15,7 +14,7 @@ bool HasEngine() {
 
 Rx::Disposable AddFrameCallback(std::function<void()> callback, StopStream stop) {
     Engine& engine = Engine::Current();
-    FrameServiceId id = EngineInternals::AddFrameStream(engine, std::move(callback), stop);
+    FrameServiceId id = engine.AddFrameStream(std::move(callback), stop);
     return Rx::Disposable::Create([link = engine.Link(), id] {
         link->With([id](Engine& e) {
             if (e.IsMainThread()) {
