@@ -45,6 +45,19 @@ Slots& GetSlots() {
 }
 
 #if !defined(ZIMBLE_NO_THREADS)
+class PoolSlot;
+PoolSlot& GetPool();
+
+// The handle ThreadPool() gives out: whichever pool runs now.
+class SharedPool final : public IScheduler {
+public:
+    double Now() const override {
+        return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+    }
+    Disposable Schedule(Action action) override { return Schedule(0.0, std::move(action)); }
+    Disposable Schedule(double delaySeconds, Action action) override;
+};
+
 // The pool behind ThreadPool(): made on first use, ended by StopThreadPool() (and at exit), made
 // again by the next use. Handles keep working across that: they reach whichever pool runs now.
 class PoolSlot {
@@ -52,6 +65,9 @@ public:
     // The workers report through the slots: those are made first and so outlive the pool.
     PoolSlot() { GetSlots(); }
     ~PoolSlot() { Stop(); }
+
+    // Lives as long as the slot: work finishing at exit may still ask for it.
+    const std::shared_ptr<IScheduler>& Handle() const { return handle; }
 
     // Under the slot's lock, so that no handle to a stopping pool is ever out.
     Disposable Schedule(double delaySeconds, IScheduler::Action action) {
@@ -102,6 +118,7 @@ private:
     std::unique_ptr<ThreadPoolScheduler> pool;
     pid_t owner = 0;
     bool stopping = false;
+    const std::shared_ptr<IScheduler> handle = std::make_shared<SharedPool>();
 };
 
 PoolSlot& GetPool() {
@@ -109,16 +126,10 @@ PoolSlot& GetPool() {
     return pool;
 }
 
-class SharedPool final : public IScheduler {
-public:
-    double Now() const override {
-        return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
-    }
-    Disposable Schedule(Action action) override { return Schedule(0.0, std::move(action)); }
-    Disposable Schedule(double delaySeconds, Action action) override {
-        return GetPool().Schedule(delaySeconds, std::move(action));
-    }
-};
+Disposable SharedPool::Schedule(double delaySeconds, Action action) {
+    return GetPool().Schedule(delaySeconds, std::move(action));
+}
+
 #endif
 
 } // namespace
@@ -132,8 +143,7 @@ std::shared_ptr<IScheduler> Scheduler::ThreadPool() {
 #if defined(ZIMBLE_NO_THREADS)
     return QueueScheduler::Shared();
 #else
-    static const std::shared_ptr<IScheduler> pool = std::make_shared<SharedPool>();
-    return pool;
+    return GetPool().Handle();
 #endif
 }
 
