@@ -16,7 +16,7 @@
 #include "settings/SettingsTypes.h"
 #include "soundboard/SoundboardTypes.h"
 
-#include <system_error>
+#include <string>
 
 namespace Tavrin::Zimble::App {
 
@@ -42,9 +42,25 @@ private:
 } // namespace
 
 PlayerRuntime::PlayerRuntime(RuntimeOptions runtimeOptions) : options(std::move(runtimeOptions)) {
-    std::error_code error;
-    std::filesystem::create_directories(options.DataDir, error);
-    std::filesystem::create_directories(AnalyticsDir(), error);
+    // One player per data folder, taken before anything in it is read or written.
+    std::string folderProblem;
+    const auto dataFolder = Platform::Files::Folder::Open(options.DataDir, folderProblem, true, true);
+    std::string lockProblem;
+    if (dataFolder.IsOpen()) {
+        lock = std::make_unique<Platform::Files::FolderLock>(dataFolder, LockFile);
+        if (lock->IsBusy()) {
+            const pid_t holder = lock->Holder();
+            throw DataFolderInUse("the data folder " + options.DataDir.string() +
+                                  " is in use by another player" +
+                                  (holder > 0 ? " (process " + std::to_string(holder) + ")" : std::string()) +
+                                  "; give this one its own with -data DIR");
+        }
+        if (!lock->IsHeld()) {
+            lockProblem = "its lock file " + lock->Problem();
+        }
+    } else {
+        lockProblem = "it " + folderProblem;
+    }
 
     previousSinks = Runtime::Log::Sinks();
     std::vector<std::shared_ptr<Runtime::ILogSink>> sinks;
@@ -70,6 +86,10 @@ PlayerRuntime::PlayerRuntime(RuntimeOptions runtimeOptions) : options(std::move(
     Runtime::Log::SetSinks(std::move(sinks));
     if (!fileSink) {
         Runtime::Log::Warning("Cannot write the log file " + LogFile().string() + ": it " + logProblem);
+    }
+    if (!lockProblem.empty()) {
+        Runtime::Log::Warning("Cannot lock the data folder " + options.DataDir.string() + " (" + lockProblem +
+                              "); another player started on it could overwrite this one's files");
     }
 
     Runtime::Application::SetIdentifier(ApplicationIdentifier);

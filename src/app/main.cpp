@@ -8,7 +8,9 @@
 #include "bootstrap/BuildEnv.h"
 #include "platform/engine/Log.h"
 
+#include <csignal>
 #include <iostream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -56,7 +58,17 @@ int main(int argc, char** argv) {
     runtimeOptions.TargetPlatform = BuildEnv::IsAndroid() ? Platform::Runtime::RuntimePlatform::Android
                                     : BuildEnv::IsIos()   ? Platform::Runtime::RuntimePlatform::IPhonePlayer
                                                           : Platform::Runtime::RuntimePlatform::LinuxEditor;
-    PlayerRuntime runtime(runtimeOptions);
+    // A file-size limit makes a write fail with EFBIG, which the writers cut back, instead of
+    // killing the player mid-line.
+    std::signal(SIGXFSZ, SIG_IGN);
+    std::optional<PlayerRuntime> built;
+    try {
+        built.emplace(runtimeOptions);
+    } catch (const DataFolderInUse& busy) {
+        std::cerr << program << ": " << busy.what() << "\n";
+        return 2;
+    }
+    PlayerRuntime& runtime = *built;
     if (const auto problem = AssetsFolderProblem(runtime.Options().AssetsRoot)) {
         Platform::Runtime::Log::Error(*problem);
         std::cout << "Start-up failed: " << *problem << "\n";
