@@ -50,15 +50,7 @@ int PlayerMain(int argc, char** argv, Platform::Runtime::RuntimePlatform target)
         return 2;
     }
 
-    RuntimeOptions runtimeOptions;
-    runtimeOptions.DataDir = options.DataDir;
-    runtimeOptions.PrefsFile = options.PrefsFile;
-    runtimeOptions.EchoAnalytics = options.EchoAnalytics;
-    runtimeOptions.StandIns.RemoteConfigAddress = options.RemoteConfig;
-    runtimeOptions.StandIns.AdFill = options.AdFill;
-    runtimeOptions.StandIns.AdLatencySeconds = options.AdLatency;
-    runtimeOptions.StandIns.CloudStatus = options.CloudStatus;
-    runtimeOptions.StandIns.Seed = options.Seed;
+    RuntimeOptions runtimeOptions = RuntimeOptionsFor(options);
     runtimeOptions.TargetPlatform = target;
     // A file-size limit makes a write fail with EFBIG, which the writers cut back, instead of
     // killing the player mid-line.

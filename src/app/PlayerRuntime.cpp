@@ -41,6 +41,19 @@ private:
 
 } // namespace
 
+RuntimeOptions RuntimeOptionsFor(const PlayerOptions& player) {
+    RuntimeOptions options;
+    options.DataDir = player.DataDir;
+    options.PrefsFile = player.PrefsFile;
+    options.EchoAnalytics = player.EchoAnalytics;
+    options.StandIns.RemoteConfigAddress = player.RemoteConfig;
+    options.StandIns.AdFill = player.AdFill;
+    options.StandIns.AdLatencySeconds = player.AdLatency;
+    options.StandIns.CloudStatus = player.CloudStatus;
+    options.StandIns.Seed = player.Seed;
+    return options;
+}
+
 PlayerRuntime::PlayerRuntime(RuntimeOptions runtimeOptions) : options(std::move(runtimeOptions)) {
     // One player per data folder, taken before anything in it is read or written.
     std::string folderProblem;
@@ -96,11 +109,12 @@ PlayerRuntime::PlayerRuntime(RuntimeOptions runtimeOptions) : options(std::move(
     Runtime::Application::SetPlatform(options.TargetPlatform);
 
     const auto prefs = options.PrefsFile.empty() ? options.DataDir / "prefs.json" : options.PrefsFile;
-    Runtime::PlayerPrefs::SetStore(std::make_shared<Runtime::FilePrefsStore>(prefs));
+    Runtime::PlayerPrefs::SetStore(std::make_shared<Runtime::FilePrefsStore>(prefs, options.StorageWritten));
 
     Platform::Sdk::AnalyticsOptions analytics;
     analytics.Directory = AnalyticsDir();
     analytics.WallClock = options.AnalyticsWallClock;
+    analytics.Appended = options.StorageWritten;
     Platform::Sdk::ProductAnalytics::SetInstance(
         std::make_shared<Platform::Sdk::ProductAnalytics>(analytics));
     Platform::Sdk::AppAnalytics::SetInstance(std::make_shared<Platform::Sdk::AppAnalytics>(analytics));

@@ -293,7 +293,8 @@ std::string Serialize(const Values& values, bool compact) {
 
 } // namespace
 
-FilePrefsStore::FilePrefsStore(std::filesystem::path path_) : path(std::move(path_)) {
+FilePrefsStore::FilePrefsStore(std::filesystem::path path_, std::function<void()> written_)
+    : path(std::move(path_)), written(std::move(written_)) {
     Load();
 }
 
@@ -381,6 +382,9 @@ bool FilePrefsStore::WriteLocked() {
     if (!folder.Replace(path.filename().string(), data, problem)) {
         Log::Error("Prefs: can't save '" + path.string() + "': it " + problem);
         return false;
+    }
+    if (written) {
+        written();
     }
     return true;
 }

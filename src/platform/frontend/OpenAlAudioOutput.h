@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/engine/audio/AudioOutput.h"
+#include "platform/engine/audio/ClipCache.h"
 #include "platform/frontend/AlMixer.h"
 
 #include <functional>
@@ -39,10 +40,6 @@ public:
     void SetPaused(bool paused) override;
 
 private:
-    struct Clip {
-        std::weak_ptr<const Runtime::AudioClip> Owner;
-        std::vector<std::int16_t> Converted; // float clips, widened once
-    };
     struct Voice {
         std::shared_ptr<const Runtime::AudioClip> Clip; // kept alive while it plays
         VoiceParams Params;
@@ -52,7 +49,7 @@ private:
     void Change(Runtime::VoiceId voice, const std::function<void(VoiceParams&)>& change);
 
     AlMixer mixer;
-    std::unordered_map<const Runtime::AudioClip*, Clip> clips;
+    Runtime::ClipCache<std::vector<std::int16_t>> clips; // float clips, widened once
     std::unordered_map<Runtime::VoiceId, Voice> voices;
 };
 

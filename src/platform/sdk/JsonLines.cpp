@@ -413,8 +413,10 @@ std::optional<std::string_view> JsonLinesFile::MendLine(std::string_view line) {
     return std::nullopt;
 }
 
-JsonLinesFile::JsonLinesFile(std::filesystem::path filePath, std::uintmax_t maxBytes)
-    : path(std::move(filePath)), name(path.filename().string()), maxBytes(maxBytes) {
+JsonLinesFile::JsonLinesFile(std::filesystem::path filePath, std::function<void()> appendedHook,
+                             std::uintmax_t maxBytes)
+    : path(std::move(filePath)), appended(std::move(appendedHook)), name(path.filename().string()),
+      maxBytes(maxBytes) {
     std::string folderProblem;
     // The folder is made when missing, and not followed when a link stands in its place.
     folder = Files::Folder::Open(path.has_parent_path() ? path.parent_path() : std::filesystem::path("."),
@@ -532,6 +534,9 @@ bool JsonLinesFile::Append(std::string_view line) {
     failing = false;
     if (file.Size() > maxBytes) {
         Trim();
+    }
+    if (appended) {
+        appended();
     }
     return true;
 }

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -47,8 +48,11 @@ public:
 
     // Creates the folder when missing. The folder and the file must not be symbolic links and the
     // file must be a regular file with no other hard link; if it cannot be opened, appends are
-    // dropped (IsOpen() false, Problem() says why).
-    explicit JsonLinesFile(std::filesystem::path path, std::uintmax_t maxBytes = DefaultMaxBytes);
+    // dropped (IsOpen() false, Problem() says why). `appended`, when set, is called after each line
+    // that reached the file (with the file's lock held: it must not append), for a player whose
+    // files need a further step to be kept.
+    explicit JsonLinesFile(std::filesystem::path path, std::function<void()> appended = {},
+                           std::uintmax_t maxBytes = DefaultMaxBytes);
     JsonLinesFile(const JsonLinesFile&) = delete;
     JsonLinesFile& operator=(const JsonLinesFile&) = delete;
 
@@ -71,6 +75,7 @@ private:
     void Trim();
 
     std::filesystem::path path;
+    std::function<void()> appended;
     std::string name;
     std::uintmax_t maxBytes;
     Files::Folder folder;

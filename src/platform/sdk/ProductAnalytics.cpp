@@ -29,7 +29,7 @@ constexpr std::size_t MaxKeptLineCapacity = 64 * 1024;
 ProductAnalytics::ProductAnalytics(AnalyticsOptions analyticsOptions) : options(std::move(analyticsOptions)) {
     UpdateLineTail();
     if (!options.Directory.empty()) {
-        file = std::make_unique<JsonLinesFile>(options.Directory / std::string(FileName));
+        file = std::make_unique<JsonLinesFile>(options.Directory / std::string(FileName), options.Appended);
         if (!file->IsOpen()) {
             Runtime::Log::Warning("Product analytics cannot write to " + file->Path().string() + ": it " +
                                   file->Problem());
