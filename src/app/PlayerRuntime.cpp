@@ -56,8 +56,8 @@ RuntimeOptions RuntimeOptionsFor(const PlayerOptions& player) {
 
 PlayerRuntime::PlayerRuntime(RuntimeOptions runtimeOptions) : options(std::move(runtimeOptions)) {
     // One player per data folder, taken before anything in it is read or written.
-    std::string folderProblem;
-    const auto dataFolder = Platform::Files::Folder::Open(options.DataDir, folderProblem, true, true);
+    std::string openProblem;
+    const auto dataFolder = Platform::Files::Folder::Open(options.DataDir, openProblem, true, true);
     std::string lockProblem;
     if (dataFolder.IsOpen()) {
         lock = std::make_unique<Platform::Files::FolderLock>(dataFolder, LockFile);
@@ -71,8 +71,19 @@ PlayerRuntime::PlayerRuntime(RuntimeOptions runtimeOptions) : options(std::move(
         if (!lock->IsHeld()) {
             lockProblem = "its lock file " + lock->Problem();
         }
-    } else {
-        lockProblem = "it " + folderProblem;
+    }
+    // The reason a folder cannot be made is said once (every file in it then fails to open with a
+    // "No such file or directory" that hides it).
+    std::string folderProblem;
+    for (const auto& folder : {options.DataDir, AnalyticsDir()}) {
+        std::error_code error;
+        if (!std::filesystem::create_directories(folder, error) && error && folderProblem.empty()) {
+            folderProblem = "Cannot create the data folder " + folder.string() + ": " + error.message() +
+                            "; this run keeps no prefs, analytics or log there";
+        }
+    }
+    if (!dataFolder.IsOpen() && folderProblem.empty()) {
+        lockProblem = "it " + openProblem;
     }
 
     previousSinks = Runtime::Log::Sinks();
@@ -97,6 +108,9 @@ PlayerRuntime::PlayerRuntime(RuntimeOptions runtimeOptions) : options(std::move(
         }
     }
     Runtime::Log::SetSinks(std::move(sinks));
+    if (!folderProblem.empty()) {
+        Runtime::Log::Warning(folderProblem);
+    }
     if (!fileSink) {
         Runtime::Log::Warning("Cannot write the log file " + LogFile().string() + ": it " + logProblem);
     }
