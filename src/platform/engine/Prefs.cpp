@@ -1,5 +1,6 @@
 #include "platform/engine/Prefs.h"
 
+#include "platform/engine/CharConv.h"
 #include "platform/engine/CheckedNarrow.h"
 #include "platform/engine/JsonDepth.h"
 #include "platform/engine/Log.h"
@@ -243,7 +244,7 @@ void AppendFloat(std::string& out, float value) {
         return;
     }
     char text[48];
-    const auto end = std::to_chars(text, text + sizeof text, value).ptr;
+    const auto end = ToCharsShortest(text, text + sizeof text, value).ptr;
     const std::string_view written(text, static_cast<std::size_t>(end - text));
     const auto exponent = written.find('e');
     if (exponent == std::string_view::npos) {
@@ -305,7 +306,7 @@ Files::Folder FilePrefsStore::OpenFolder(bool create, std::string& problem) cons
 
 void FilePrefsStore::Load() {
     std::string problem;
-    const auto folder = OpenFolder(false, problem);
+    folder = OpenFolder(false, problem);
     if (!folder.IsOpen()) {
         return; // first run: the folder is made on the first save
     }
@@ -372,14 +373,19 @@ bool FilePrefsStore::WriteLocked() {
                    std::to_string(MaxFileBytes) + " bytes");
         return false;
     }
-    // Opened for every write: a folder removed while the game runs is made again.
+    // The folder is held open between writes; one removed while the game runs is made again.
     std::string problem;
-    const auto folder = OpenFolder(true, problem);
-    if (!folder.IsOpen()) {
-        Log::Error("Prefs: can't save '" + path.string() + "': its folder " + problem);
-        return false;
+    const std::string name = path.filename().string();
+    bool saved = folder.IsOpen() && folder.Replace(name, data, problem);
+    if (!saved && (!folder.IsOpen() || errno == ENOENT)) {
+        folder = OpenFolder(true, problem);
+        if (!folder.IsOpen()) {
+            Log::Error("Prefs: can't save '" + path.string() + "': its folder " + problem);
+            return false;
+        }
+        saved = folder.Replace(name, data, problem);
     }
-    if (!folder.Replace(path.filename().string(), data, problem)) {
+    if (!saved) {
         Log::Error("Prefs: can't save '" + path.string() + "': it " + problem);
         return false;
     }

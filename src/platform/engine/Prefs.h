@@ -85,6 +85,7 @@ private:
     mutable std::mutex mutex;
     std::map<std::string, PrefValue, std::less<>> values;
     bool inMemoryOnly = false; // a folder stands where the file goes
+    Files::Folder folder;      // the file's, once it is there
 };
 
 // Stored preferences by key. Reading a key stored with another kind gives the default. The store

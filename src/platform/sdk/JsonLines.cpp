@@ -1,6 +1,6 @@
 #include "platform/sdk/JsonLines.h"
 
-#include "platform/engine/JsonDepth.h"
+#include "platform/engine/JsonCheck.h"
 #include "platform/engine/Log.h"
 
 #include <algorithm>
@@ -11,7 +11,6 @@
 #include <ctime>
 #include <fcntl.h>
 #include <limits>
-#include <nlohmann/json.hpp>
 #include <sys/stat.h>
 #include <sys/uio.h>
 #include <unistd.h>
@@ -254,7 +253,7 @@ bool IsBlank(std::string_view line) {
 }
 
 bool IsJson(std::string_view text) {
-    return Runtime::IsWithinJsonDepth(text) && nlohmann::json::accept(text.begin(), text.end());
+    return Runtime::IsJsonText(text);
 }
 
 // Where the object that ends the line starts, found by one walk back from its closing brace (quotes
