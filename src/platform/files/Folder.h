@@ -63,7 +63,8 @@ public:
     void Sync() const;
 
 private:
-    Folder(int descriptor, std::filesystem::path path) : descriptor(descriptor), path(std::move(path)) {}
+    Folder(int openDescriptor, std::filesystem::path openPath)
+        : descriptor(openDescriptor), path(std::move(openPath)) {}
 
     int descriptor = -1;
     std::filesystem::path path;
