@@ -1,9 +1,9 @@
 #include "buildconfig/XCodeBuildConfigParser.h"
 
-#include "TempDir.h"
 #include "buildconfig/BuildConfigSettings.h"
 #include "buildconfig/XCodeBuildConfigTemplate.h"
 #include "support/InChild.h"
+#include "support/TempDir.h"
 
 #include <atomic>
 #include <cstdio>
@@ -19,6 +19,7 @@ namespace {
 
 using namespace Tavrin::Base::Utils::BuildConfig;
 using Parser::XCodeBuildConfigParser;
+using TestSupport::TempDir;
 
 const std::string ConfigFile = "Assets/xcode-buildconfig.json";
 const std::string TemplateFile =
