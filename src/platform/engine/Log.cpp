@@ -1,7 +1,6 @@
 #include "platform/engine/Log.h"
 
 #include "platform/ascii/AsciiText.h"
-#include "platform/engine/RegularFile.h"
 #include "platform/rx/NeverDestroyed.h"
 
 #include <algorithm>
