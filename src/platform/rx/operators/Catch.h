@@ -57,7 +57,7 @@ private:
         SubscriptionStatePtr child;
         std::optional<O> down;
 
-        Link(H handler, SubscriptionStatePtr child, O down)
+        Link(H handler, SubscriptionStatePtr child, O&& down)
             : handler(std::move(handler)), child(std::move(child)), down(std::move(down)) {}
 
         void OnNext(const ValueOf<S>& value) {

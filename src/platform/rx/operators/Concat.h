@@ -27,7 +27,7 @@ private:
         SubscriptionStatePtr child;
         std::optional<O> down; // handed to the second source on completion
 
-        Link(S2 next, SubscriptionStatePtr child, O down)
+        Link(S2 next, SubscriptionStatePtr child, O&& down)
             : next(std::move(next)), child(std::move(child)), down(std::move(down)) {}
 
         void OnNext(const ValueOf<S1>& value) {

@@ -22,7 +22,7 @@ private:
     struct Link : Detail::Forwarding<O> {
         T fallback;
         bool seen = false;
-        Link(T fallback, O down) : Detail::Forwarding<O>(std::move(down)), fallback(std::move(fallback)) {}
+        Link(T fallback, O&& down) : Detail::Forwarding<O>(std::move(down)), fallback(std::move(fallback)) {}
 
         void OnNext(const T& item) {
             seen = true;

@@ -25,7 +25,7 @@ private:
         [[no_unique_address]] C onCompleted;
         O down;
 
-        Link(N n, E e, C c, O down)
+        Link(N n, E e, C c, O&& down)
             : onNext(std::move(n)), onError(std::move(e)), onCompleted(std::move(c)), down(std::move(down)) {}
 
         void OnNext(const ValueOf<S>& value) {

@@ -22,7 +22,8 @@ private:
     struct Link : Detail::Forwarding<O> {
         P predicate;
         bool done = false;
-        Link(P predicate, O down) : Detail::Forwarding<O>(std::move(down)), predicate(std::move(predicate)) {}
+        Link(P predicate, O&& down)
+            : Detail::Forwarding<O>(std::move(down)), predicate(std::move(predicate)) {}
 
         void OnNext(const T& value) {
             if (done) {

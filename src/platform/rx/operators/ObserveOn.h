@@ -45,7 +45,7 @@ private:
         std::deque<Event> queue;
         bool scheduled = false;
 
-        Control(std::shared_ptr<IScheduler> scheduler, O down)
+        Control(std::shared_ptr<IScheduler> scheduler, O&& down)
             : scheduler(std::move(scheduler)), down(std::move(down)) {}
 
         void Push(Event event) {

@@ -33,7 +33,7 @@ private:
     template <class O>
     struct Link : Detail::Forwarding<O> {
         Detail::Slot<T> previous;
-        explicit Link(O down) : Detail::Forwarding<O>(std::move(down)) {}
+        explicit Link(O&& down) : Detail::Forwarding<O>(std::move(down)) {}
 
         void OnNext(const T& value) {
             if (previous.HasValue()) {

@@ -35,7 +35,7 @@ private:
         bool subscribing = false;
         bool again = false;
 
-        Control(S source, std::optional<std::size_t> count, O down)
+        Control(S source, std::optional<std::size_t> count, O&& down)
             : source(std::move(source)), remaining(count), down(std::move(down)) {}
 
         static void Run(const std::shared_ptr<Control>& self) {

@@ -23,7 +23,7 @@ private:
     struct Link : Detail::Forwarding<O> {
         A current;
         F accumulator;
-        Link(A seed, F accumulator, O down)
+        Link(A seed, F accumulator, O&& down)
             : Detail::Forwarding<O>(std::move(down)), current(std::move(seed)),
               accumulator(std::move(accumulator)) {}
 
@@ -58,7 +58,7 @@ private:
     struct Link : Detail::Forwarding<O> {
         Detail::Slot<T> current;
         F accumulator;
-        Link(F accumulator, O down)
+        Link(F accumulator, O&& down)
             : Detail::Forwarding<O>(std::move(down)), accumulator(std::move(accumulator)) {}
 
         void OnNext(const T& value) {

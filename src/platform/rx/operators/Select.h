@@ -23,7 +23,7 @@ private:
     template <class O>
     struct Link : Detail::Forwarding<O> {
         F selector;
-        Link(F selector, O down) : Detail::Forwarding<O>(std::move(down)), selector(std::move(selector)) {}
+        Link(F selector, O&& down) : Detail::Forwarding<O>(std::move(down)), selector(std::move(selector)) {}
 
         void OnNext(const ValueOf<S>& value) {
             std::optional<SelectResult<S, F>> result;

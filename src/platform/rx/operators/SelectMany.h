@@ -42,7 +42,7 @@ private:
         std::size_t active = 1; // the outer subscription's own Subscribe counts as one
         bool outerDone = false;
 
-        explicit Control(O down) : down(std::move(down)) {}
+        explicit Control(O&& down) : down(std::move(down)) {}
 
         void Next(const R& value) {
             std::lock_guard lock(mutex);

@@ -19,7 +19,8 @@ private:
     template <class O>
     struct Link : Detail::Forwarding<O> {
         P predicate;
-        Link(P predicate, O down) : Detail::Forwarding<O>(std::move(down)), predicate(std::move(predicate)) {}
+        Link(P predicate, O&& down)
+            : Detail::Forwarding<O>(std::move(down)), predicate(std::move(predicate)) {}
 
         void OnNext(const ValueOf<S>& value) {
             bool pass = false;

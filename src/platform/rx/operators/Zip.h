@@ -51,7 +51,7 @@ private:
         bool doneA = false;
         bool doneB = false;
 
-        Control(F selector, O down) : selector(std::move(selector)), down(std::move(down)) {}
+        Control(F selector, O&& down) : selector(std::move(selector)), down(std::move(down)) {}
 
         static SubscriptionStatePtr Side(const std::shared_ptr<Control>& self, int index) {
             SubscriptionStatePtr side(self, &self->sides[index]);
