@@ -6,6 +6,8 @@
 
 namespace Platform::Rx {
 
+SubscriptionState::~SubscriptionState() = default;
+
 void SubscriptionState::Entry::Dispose(const SubscriptionState& owner) const {
     if (strong) {
         strong->Dispose();

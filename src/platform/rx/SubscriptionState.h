@@ -37,6 +37,7 @@ public:
 
     // Not defaulted: make_shared would zero the room first.
     SubscriptionState() noexcept {}
+    ~SubscriptionState() override;
     SubscriptionState(const SubscriptionState&) = delete;
     SubscriptionState& operator=(const SubscriptionState&) = delete;
 
