@@ -1,7 +1,6 @@
 // What a library user writes first: a subject, operators, an erased observable, one
 // subscription, through the header that brings everything. Compiled by scripts/bench-compile.
-#include "platform/rx/Observable.h"
-#include "platform/rx/Subject.h"
+#include "platform/rx/Rx.h"
 
 #include <cstdio>
 

@@ -52,7 +52,7 @@ public:
     }
 
 private:
-    SubjectNodeOf(O&& observer, bool inRoom) : observer(std::move(observer)), inRoom(inRoom) {}
+    SubjectNodeOf(O&& chain, bool placedInRoom) : observer(std::move(chain)), inRoom(placedInRoom) {}
     ~SubjectNodeOf() = default;
 
     O observer;
@@ -107,6 +107,3 @@ private:
 };
 
 } // namespace Platform::Rx
-
-// The operators and Observable<T> (included last: they use Subject through Publish/Share).
-#include "platform/rx/Observable.h"

@@ -74,7 +74,7 @@ public:
     // release store.
     class ReadGuard {
     public:
-        explicit ReadGuard(SubjectCore& core) noexcept : core(core), outer(core.depth.fetch_add(1)) {}
+        explicit ReadGuard(SubjectCore& owner) noexcept : core(owner), outer(owner.depth.fetch_add(1)) {}
         ReadGuard(const ReadGuard&) = delete;
         ReadGuard& operator=(const ReadGuard&) = delete;
         ~ReadGuard() {
