@@ -1,6 +1,7 @@
 # zimble_browser_site(<target> <main.cpp>): the player as a page. Builds <target> into
 # ${CMAKE_BINARY_DIR}/site as zimble.js + zimble.wasm + zimble.data (the assets), and the
-# zimble-site target puts index.html and the two DejaVu faces next to them: static files only.
+# zimble-site target puts index.html, its loader, the web app manifest and the two DejaVu faces next
+# to them: static files only. scripts/build-web adds the icons and the service worker.
 function(zimble_browser_site target main)
     set(site ${CMAKE_BINARY_DIR}/site)
     add_executable(${target} ${main})
@@ -28,9 +29,11 @@ function(zimble_browser_site target main)
     endforeach()
     add_custom_target(zimble-site ALL
         COMMAND ${CMAKE_COMMAND} -E make_directory ${site}/fonts
-        COMMAND ${CMAKE_COMMAND} -E copy_if_different ${ZIMBLE_BROWSER_SITE}/index.html ${site}/index.html
+        COMMAND ${CMAKE_COMMAND} -E copy_if_different ${ZIMBLE_BROWSER_SITE}/index.html
+                ${ZIMBLE_BROWSER_SITE}/loader.js ${ZIMBLE_BROWSER_SITE}/manifest.webmanifest ${site}/
         COMMAND ${CMAKE_COMMAND} -E copy_if_different ${fonts} ${site}/fonts/
-        DEPENDS ${target} ${ZIMBLE_BROWSER_SITE}/index.html
+        DEPENDS ${target} ${ZIMBLE_BROWSER_SITE}/index.html ${ZIMBLE_BROWSER_SITE}/loader.js
+                ${ZIMBLE_BROWSER_SITE}/manifest.webmanifest
         COMMENT "Putting the page together in ${site}"
         VERBATIM)
 endfunction()

@@ -36,6 +36,10 @@ EM_JS(int, zimble_page_network, (), {
     const connection = navigator.connection;
     return connection && connection.type === 'cellular' ? 1 : 2;
 });
+// Canvas pixels per CSS pixel.
+EM_JS(float, zimble_page_pixel_ratio, (), {
+    return Module.canvas.width / Math.max(Module.canvas.clientWidth, 1);
+});
 EM_JS(void, zimble_page_frame, (double frame, double stepMs, double drawMs), {
     Module.zimblePage.frame(frame, stepMs, drawMs);
 });
@@ -51,7 +55,8 @@ using Runtime::Vector2;
 namespace {
 
 constexpr int MousePointer = -1;
-constexpr double LongestFrame = 0.25; // a tab coming back must not jump the game clock
+constexpr double LongestFrame = 0.25;    // a tab coming back must not jump the game clock
+constexpr float FingerCssPixels = 48.0f; // the smallest touch target phone guidelines allow
 
 class Page {
 public:
@@ -74,6 +79,10 @@ public:
 
     void Frame() {
         zimble_page_fit();
+        // Small controls get a finger-sized hit area; their drawing stays as on the desktop.
+        const float scale = painter.View().Scale;
+        router.SetMinimumTargetSize(scale > 0.0f ? FingerCssPixels * zimble_page_pixel_ratio() / scale
+                                                 : 0.0f);
         const double now = emscripten_get_now() / 1000.0;
         const double delta = last < 0 ? 1.0 / 60.0 : std::clamp(now - last, 0.0, LongestFrame);
         last = now;
@@ -99,6 +108,8 @@ public:
         }
         return emscripten_get_now() - start;
     }
+
+    bool Back() { return options.Back && options.Back(); }
 
     // Where the named object was drawn last, in output pixels (scripts and tests aim with it).
     bool Locate(const std::string& name) const {
@@ -225,6 +236,11 @@ void RunInPage(Runtime::Engine& engine, PageOptions options) {
 // client (CSS) pixels, in Module.zimblePage.found; 0 when nothing of that name is on screen.
 extern "C" EMSCRIPTEN_KEEPALIVE int zimble_locate(const char* name) {
     return Platform::Browser::current != nullptr && Platform::Browser::current->Locate(name) ? 1 : 0;
+}
+
+// The browser's Back (js/page.js): 1 when the game closed something, 0 when the page should go.
+extern "C" EMSCRIPTEN_KEEPALIVE int zimble_back() {
+    return Platform::Browser::current != nullptr && Platform::Browser::current->Back() ? 1 : 0;
 }
 
 // For the page's bench: see Page::TimeSteps.
