@@ -52,7 +52,7 @@ public:
         state->Add(Platform::Rx::Disposable(std::make_shared<Removal>(engine.Link(), runner, id)));
     }
 
-    explicit TweenRunner(Platform::Runtime::Engine& owner) : engine(owner) {}
+    explicit TweenRunner(Platform::Runtime::Engine& engineIn) : engine(engineIn) {}
 
 private:
     struct Tween {
