@@ -5,6 +5,7 @@
 #include "platform/engine/EngineContext.h"
 #include "platform/engine/Ref.h"
 #include "platform/engine/ui/Slider.h"
+#include "platform/rx/Observable.h"
 #include "platform/rx/Subject.h"
 
 namespace Tavrin::Soundboard::Framework::Sound {
