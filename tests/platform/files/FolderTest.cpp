@@ -55,10 +55,11 @@ TEST(Folder, AFileToWriteIsOpenedOnlyWhenItIsARegularFileWithOneName) {
     for (const auto& [name, why] : cases) {
         SCOPED_TRACE(name);
         const std::string reason = why;
+        const std::string target = name;
         // In a child: a FIFO opened the blocking way would never return.
         const int result = TestSupport::RunInChild([&] {
             std::string problem;
-            const int file = folder.OpenFile(name, O_WRONLY | O_APPEND | O_CREAT | O_TRUNC, problem);
+            const int file = folder.OpenFile(target, O_WRONLY | O_APPEND | O_CREAT | O_TRUNC, problem);
             return (file >= 0 ? 1 : 0) | (problem.find(reason) == std::string::npos ? 2 : 0);
         });
         EXPECT_EQ(result, 0) << "1: opened, 2: another reason, 142: blocked";
