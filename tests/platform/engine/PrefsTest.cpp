@@ -238,16 +238,30 @@ TEST_F(PrefsFixture, AKillDuringWritesNeverLeavesATornFile) {
     auto path = dir.Path() / "prefs.json";
     std::mt19937 random(1234);
     for (int round = 0; round < 6; ++round) {
+        // The kill waits for the child's first whole write: a slow start (a sanitizer build, a
+        // loaded disk) must not turn every round into a kill before anything was written.
+        int started[2];
+        ASSERT_EQ(::pipe(started), 0);
         pid_t child = ::fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
+            ::close(started[0]);
             Log::SetSinks({});
             FilePrefsStore store(path);
             for (int i = 0;; ++i) {
                 store.Set("sc", i);
                 store.Set("text", std::string(static_cast<std::size_t>(i % 4096), 'x'));
+                if (i == 0) {
+                    const char ready = 1;
+                    (void)!::write(started[1], &ready, 1);
+                    ::close(started[1]);
+                }
             }
         }
+        ::close(started[1]);
+        char ready = 0;
+        (void)!::read(started[0], &ready, 1);
+        ::close(started[0]);
         ::usleep(std::uniform_int_distribution<int>(2000, 15000)(random));
         ::kill(child, SIGKILL);
         int status = 0;
