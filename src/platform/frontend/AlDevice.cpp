@@ -4,8 +4,11 @@
 #include <AL/alc.h>
 #include <AL/alext.h>
 #include <cstdio>
+#include <cstdlib>
 #include <stdexcept>
+#include <string>
 #include <string_view>
+#include <sys/mman.h>
 #include <unistd.h>
 
 namespace Platform::Frontend {
@@ -87,11 +90,56 @@ private:
     int saved = -1;
 };
 
+// OpenAL Soft takes its mixing buffer from its configuration only, read once when it starts. Its
+// default, 3 periods of 1024 frames, kept a tap waiting about 50 ms for its sound; 3 periods of
+// 256 frames (16 ms at 48 kHz) bring it to about 20 ms and still play without running dry.
+// Unless the user points OpenAL at a configuration of their own (ALSOFT_CONF), the device opens
+// with ours layered over the system's and the user's files, held in memory and only while it opens.
+class SmallMixBuffer {
+public:
+    SmallMixBuffer() {
+        if (std::getenv("ALSOFT_CONF") != nullptr) {
+            return;
+        }
+        fd = ::memfd_create("zimble-alsoft.conf", MFD_CLOEXEC);
+        constexpr std::string_view text = "[general]\nperiod_size = 256\nperiods = 3\n";
+        if (fd < 0 || ::write(fd, text.data(), text.size()) != static_cast<ssize_t>(text.size())) {
+            Close();
+            return;
+        }
+        const std::string path = "/proc/self/fd/" + std::to_string(fd);
+        if (::setenv("ALSOFT_CONF", path.c_str(), 0) != 0) {
+            Close();
+        }
+    }
+    SmallMixBuffer(const SmallMixBuffer&) = delete;
+    SmallMixBuffer& operator=(const SmallMixBuffer&) = delete;
+    ~SmallMixBuffer() {
+        if (fd >= 0) {
+            ::unsetenv("ALSOFT_CONF");
+            Close();
+        }
+    }
+
+private:
+    void Close() {
+        if (fd >= 0) {
+            ::close(fd);
+            fd = -1;
+        }
+    }
+    int fd = -1;
+};
+
 } // namespace
 
 std::unique_ptr<AlDevice> AlDevice::OpenDefault(std::string& failure) {
     LibraryNoise noise;
-    ALCdevice* device = alcOpenDevice(nullptr);
+    ALCdevice* device = nullptr;
+    {
+        SmallMixBuffer buffer;
+        device = alcOpenDevice(nullptr);
+    }
     noise.End(device != nullptr);
     if (device == nullptr) {
         failure = "no sound device could be opened";
