@@ -64,6 +64,8 @@ const tests = {
           draw(g);
           return g.getImageData(0, 0, w, h).data;
         };
+        // The drawing buffer is kept only until the browser shows it: drawn again to be read.
+        Module.ccall('zimble_redraw', null, [], []);
         const source = Module.canvas;
         const scale = Math.min(source.width / 1080, source.height / 1920);
         const cw = 1080 * scale;
@@ -92,6 +94,7 @@ const tests = {
       .some((e) => e.event === 'mon_banner_loaded'), 20, 'the banner to load');
     await h.frames(page, 2);
     const [r, g, b] = await page.evaluate(() => {
+      Module.ccall('zimble_redraw', null, [], []); // read in the task that drew it
       const source = Module.canvas;
       const scale = Math.min(source.width / 1080, source.height / 1920);
       const left = (source.width - 1080 * scale) / 2;
@@ -226,6 +229,8 @@ const tests = {
   },
 };
 
+Object.assign(tests, require('./budget'));
+
 async function main() {
   const name = process.argv[2];
   if (!tests[name]) {
@@ -242,7 +247,7 @@ async function main() {
   const { browser, close } = await h.launch({ webgl: name !== 'APageWithoutWebGlSaysWhy' });
   try {
     const { page, problems } = await h.phonePage(browser);
-    await tests[name]({ page, url: 'http://127.0.0.1:' + server.address().port + '/', problems });
+    await tests[name]({ page, url: 'http://127.0.0.1:' + server.address().port + '/', problems, site });
     assert.deepStrictEqual(problems, [], 'no console errors');
     console.log(name + ': passed');
   } finally {

@@ -2,16 +2,12 @@
 
 #include "platform/browser/WebAudioOutput.h"
 #include "platform/browser/WebGlSurface.h"
-#include "platform/draw/OverlayLayer.h"
-#include "platform/draw/Painter.h"
 #include "platform/draw/PointerRouter.h"
-#include "platform/draw/SceneRenderer.h"
+#include "platform/draw/Screen.h"
 #include "platform/engine/Application.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/audio/AudioSystem.h"
-#include "platform/engine/ui/Graphic.h"
-#include "platform/engine/ui/RectTransform.h"
 
 #include <algorithm>
 #include <emscripten.h>
@@ -36,8 +32,8 @@ EM_JS(int, zimble_page_network, (), {
     const connection = navigator.connection;
     return connection && connection.type === 'cellular' ? 1 : 2;
 });
-EM_JS(void, zimble_page_frame, (double frame, double stepMs, double drawMs), {
-    Module.zimblePage.frame(frame, stepMs, drawMs);
+EM_JS(void, zimble_page_frame, (double frame, double stepMs, double drawMs, int drawn), {
+    Module.zimblePage.frame(frame, stepMs, drawMs, drawn !== 0);
 });
 EM_JS(void, zimble_page_found, (float x, float y, float width, float height), {
     Module.zimblePage.found = Module.zimblePage.toClient(x, y, width, height);
@@ -51,12 +47,12 @@ using Runtime::Vector2;
 namespace {
 
 constexpr int MousePointer = -1;
-constexpr double LongestFrame = 0.25; // a tab coming back must not jump the game clock
 
 class Page {
 public:
     Page(Runtime::Engine& engine, PageOptions options)
-        : engine(engine), options(std::move(options)), painter(surface), router(engine, overlays) {
+        : engine(engine), screen(engine, surface, std::move(options.Overlays), std::move(options.AfterFrame)),
+          router(engine, screen.Overlays()) {
         Runtime::AudioSystem::SetOutput(std::make_shared<WebAudioOutput>());
         // The page has no routing table to look at; the browser knows whether it is online.
         Runtime::Application::SetInternetReachabilityProvider([] {
@@ -73,22 +69,28 @@ public:
     }
 
     void Frame() {
-        zimble_page_fit();
-        const double now = emscripten_get_now() / 1000.0;
-        const double delta = last < 0 ? 1.0 / 60.0 : std::clamp(now - last, 0.0, LongestFrame);
-        last = now;
-        ++frame;
-        engine.Step(delta);
-        if (options.AfterFrame) {
-            options.AfterFrame(frame);
+        if (zimble_page_fit() != 0) {
+            screen.Invalidate(); // a resized canvas lost its pixels
         }
+        const double now = emscripten_get_now() / 1000.0;
+        const double delta = last < 0 ? 1.0 / 60.0 : std::clamp(now - last, 0.0, Draw::LongestFrameDelta);
+        last = now;
+        screen.RunFrame(delta, false);
         const double stepped = emscripten_get_now();
-        scene.Draw(painter, engine);
-        overlays.Draw(painter, Draw::CollectOverlays(options.Overlays));
-        painter.EndFrame();
+        // A frame like the one on screen issues no WebGL call: the page keeps showing it.
+        const bool drawn = Draw(false);
         // With the time the step and the drawing took (the page's frame figures).
-        zimble_page_frame(static_cast<double>(frame), stepped - now * 1000.0, emscripten_get_now() - stepped);
+        zimble_page_frame(static_cast<double>(screen.Frame()), stepped - now * 1000.0,
+                          emscripten_get_now() - stepped, drawn ? 1 : 0);
     }
+
+    bool Draw(bool force) {
+        const bool drawn = screen.Draw(force);
+        surface.Flush();
+        return drawn;
+    }
+
+    void Redraw() { Draw(true); }
 
     // Steps the engine `count` times at 60 Hz, drawing nothing; answers the milliseconds it took
     // (the page's timer is coarse, so a figure per step needs many of them).
@@ -100,17 +102,16 @@ public:
         return emscripten_get_now() - start;
     }
 
-    // Where the named object was drawn last, in output pixels (scripts and tests aim with it).
+    // Where the named object (or overlay button) was drawn last, in output pixels (scripts and
+    // tests aim with it).
     bool Locate(const std::string& name) const {
-        auto object = engine.FindObject(name);
-        auto graphic = object ? object->GetComponent<Runtime::Graphic>() : Runtime::Ref<Runtime::Graphic>{};
-        if (!graphic || !graphic->GetRectTransform()) {
+        const auto quad = screen.Find(name);
+        if (!quad) {
             return false;
         }
-        const Draw::Quad quad = Draw::GraphicQuad(*graphic);
-        const Vector2 center = painter.View().ToOutput(quad.Center);
-        zimble_page_found(center.x, center.y, quad.Size.x * painter.View().Scale,
-                          quad.Size.y * painter.View().Scale);
+        const auto& view = screen.GetPainter().View();
+        const Vector2 center = view.ToOutput(quad->Center);
+        zimble_page_found(center.x, center.y, quad->Size.x * view.Scale, quad->Size.y * view.Scale);
         return true;
     }
 
@@ -118,7 +119,7 @@ public:
         float x = 0;
         float y = 0;
         zimble_page_to_canvas(static_cast<float>(clientX), static_cast<float>(clientY), &x, &y);
-        return painter.View().ToCanvas({x, y});
+        return screen.GetPainter().View().ToCanvas({x, y});
     }
 
     void Listen() {
@@ -197,13 +198,9 @@ private:
     }
 
     Runtime::Engine& engine;
-    PageOptions options;
     WebGlSurface surface;
-    Draw::Painter painter;
-    Draw::SceneRenderer scene;
-    Draw::OverlayLayer overlays;
+    Draw::Screen screen;
     Draw::PointerRouter router;
-    std::uint64_t frame = 0;
     double last = -1;
 };
 
@@ -225,6 +222,14 @@ void RunInPage(Runtime::Engine& engine, PageOptions options) {
 // client (CSS) pixels, in Module.zimblePage.found; 0 when nothing of that name is on screen.
 extern "C" EMSCRIPTEN_KEEPALIVE int zimble_locate(const char* name) {
     return Platform::Browser::current != nullptr && Platform::Browser::current->Locate(name) ? 1 : 0;
+}
+
+// For the page's tests and tools: draws the frame now, whatever it holds, so that the canvas can be
+// read in the same task (the browser keeps the drawing buffer only until it shows it).
+extern "C" EMSCRIPTEN_KEEPALIVE void zimble_redraw() {
+    if (Platform::Browser::current != nullptr) {
+        Platform::Browser::current->Redraw();
+    }
 }
 
 // For the page's bench: see Page::TimeSteps.
