@@ -34,7 +34,7 @@ Player::Player(Runtime::Engine& engine, SDL_Renderer* renderer, FontSet& fonts, 
       input(engine, screen.Overlays()) {}
 
 void Player::HandleEvent(const SDL_Event& event, Vector2 outputPerWindow) {
-    input.Handle(event, painter.View(), outputPerWindow);
+    input.Handle(event, screen.GetPainter().View(), outputPerWindow);
 }
 
 bool Player::ScriptActsAt(std::uint64_t frameNumber) const {
