@@ -61,6 +61,28 @@ function frameFigures(figures) {
          ' vsyncs missed (' + figures.frames + ' frames, ' + figures.drawn + ' drawn)';
 }
 
+// Chromium's sampling profiler over the DevTools protocol for `ms` of play: the functions with the
+// most self time (wasm functions by index unless the build kept their names: --profiling-funcs).
+async function profile(cdp, ms) {
+  await cdp.send('Profiler.enable');
+  await cdp.send('Profiler.setSamplingInterval', { interval: 200 });
+  await cdp.send('Profiler.start');
+  await new Promise((resolve) => setTimeout(resolve, ms));
+  const { profile: result } = await cdp.send('Profiler.stop');
+  const self = new Map();
+  const byId = new Map(result.nodes.map((node) => [node.id, node]));
+  const deltas = result.timeDeltas || [];
+  result.samples.forEach((id, i) => {
+    const frame = byId.get(id).callFrame;
+    const name = (frame.functionName || '(anonymous)') + (frame.url ? ' ' + path.basename(frame.url) : '');
+    self.set(name, (self.get(name) || 0) + (deltas[i] || 0) / 1000);
+  });
+  const total = Array.from(self.values()).reduce((a, b) => a + b, 0);
+  return Array.from(self.entries()).filter(([name]) => !/^\((idle|program|garbage collector)\)/.test(name))
+    .sort((a, b) => b[1] - a[1]).slice(0, 8)
+    .map(([name, ms]) => name + ' ' + ((100 * ms) / total).toFixed(1) + '%').join(', ');
+}
+
 async function slowNetworkFirstFrame(browser, url) {
   const context = await browser.createBrowserContext();
   try {
@@ -115,6 +137,7 @@ async function main() {
     const cdp = await page.target().createCDPSession();
     await cdp.send('Emulation.setCPUThrottlingRate', { rate: 4 });
     const throttled = await measure(page, 10000);
+    const hot = await profile(cdp, 3000);
     await cdp.send('Emulation.setCPUThrottlingRate', { rate: 1 });
     const steps = 3000;
     const stepsMs = await page.evaluate((n) => Module.ccall('zimble_time_steps', 'number', ['number'], [n]), steps);
@@ -129,6 +152,7 @@ async function main() {
                 idle.draw.toFixed(3) + ' ms a frame');
     console.log('game frame in wasm: ' + frameFigures(game));
     console.log('game frame in wasm at CPU throttle x4, 10 s: ' + frameFigures(throttled));
+    console.log('profile of the game at x4, self time of all samples: ' + hot);
     console.log('game step in wasm, ' + steps + ' in a row: ' + ((stepsMs / steps) * 1e6).toFixed(0) + ' ns each');
   } finally {
     await close();
