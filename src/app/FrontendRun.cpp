@@ -4,6 +4,7 @@
 #include "app/BackButton.h"
 #include "app/PopupsWiring.h"
 #include "app/StartupWatch.h"
+#include "platform/engine/Log.h"
 #include "platform/sdk/AdNetwork.h"
 
 #if ZIMBLE_HAS_FRONTEND
@@ -11,6 +12,7 @@
 #include "platform/frontend/InputScript.h"
 #endif
 
+#include <cstdint>
 #include <exception>
 #include <iostream>
 
@@ -36,7 +38,10 @@ int RunScriptHeadless(PlayerRuntime& runtime, const PlayerOptions& options, Driv
     run.Script = Frontend::InputScript::Load(options.Script);
     run.Overlays.push_back(MakeAdOverlaySource(Platform::Sdk::AdNetwork::Agent()));
     run.Overlays.push_back(MakePopupOverlaySource());
-    run.MaxFrames = options.Autoplay ? 0 : run.Script->LastFrame() + 60;
+    // A second past the last step, or no end at all for a step too late to ever come: one past
+    // the largest frame number would wrap to the first second.
+    const std::uint64_t last = run.Script->LastFrame();
+    run.MaxFrames = options.Autoplay || last > UINT64_MAX - 60 ? 0 : last + 60;
     driver.PressPlay = options.Autoplay;
     HeadlessDriver player(runtime, driver, std::cout);
     std::optional<int> result;
@@ -120,11 +125,17 @@ std::optional<int> RunWithFrontend(PlayerRuntime& runtime, const PlayerOptions& 
             if (!options.Script.empty()) {
                 shot.Script = Frontend::InputScript::Load(options.Script);
             }
-            // A picture of a start-up that failed is no picture of the game.
+            // A picture of a start-up that failed is no picture of the game. The watch is asked
+            // after every frame, as in the window: asked once after a late frame, it would find
+            // the time limit long past and call a start-up that succeeded a failure.
             StartupWatch startup(runtime.Engine());
+            std::optional<std::string> failure;
+            shot.KeepRunning = [&] {
+                failure = startup.Failure();
+                return !failure;
+            };
             runtime.Boot();
-            Frontend::RenderScreenshot(runtime.Engine(), shot);
-            if (const auto failure = startup.Failure()) {
+            if (!Frontend::RenderScreenshot(runtime.Engine(), shot)) {
                 std::cout << "Start-up failed: " << *failure << "\n";
                 return 1;
             }
@@ -139,7 +150,8 @@ std::optional<int> RunWithFrontend(PlayerRuntime& runtime, const PlayerOptions& 
         }
         return RunInWindow(runtime, options, std::move(driver));
     } catch (const std::exception& e) {
-        std::cerr << "zimble: " << e.what() << "\n";
+        // A script's or a picture's error quotes their content: escaped and cut.
+        std::cerr << "zimble: " << Platform::Runtime::Log::Excerpt(e.what(), 1000) << "\n";
         return 1;
     }
 }

@@ -1,45 +1,23 @@
 #pragma once
 
+#include "platform/engine/Application.h"
+
 namespace Tavrin::Base::Utils {
 
-// Platform questions answered when the app is built. The desktop player is built for Android
-// (the device it emulates by default); ZIMBLE_BUILD_IOS builds it for iOS instead, and
-// ZIMBLE_BUILD_EDITOR gives the answers of the engine's editor (neither device).
+// Platform questions about the target the app was built for. Each executable names its target
+// once at start-up (zimble is the Android build, zimble-ios the iOS one, through the runtime
+// platform it sets), so every library built once answers the same as the executable it is in.
 class BuildEnv {
 public:
     BuildEnv() = delete;
 
-#if defined(ZIMBLE_BUILD_EDITOR)
-    static constexpr bool IsEditor() {
-        return true;
+    static bool IsEditor() { return Platform::Runtime::Application::IsEditor(); }
+    static bool IsAndroid() {
+        return Platform::Runtime::Application::Platform() == Platform::Runtime::RuntimePlatform::Android;
     }
-    static constexpr bool IsAndroid() {
-        return false;
+    static bool IsIos() {
+        return Platform::Runtime::Application::Platform() == Platform::Runtime::RuntimePlatform::IPhonePlayer;
     }
-    static constexpr bool IsIos() {
-        return false;
-    }
-#elif defined(ZIMBLE_BUILD_IOS)
-    static constexpr bool IsEditor() {
-        return false;
-    }
-    static constexpr bool IsAndroid() {
-        return false;
-    }
-    static constexpr bool IsIos() {
-        return true;
-    }
-#else
-    static constexpr bool IsEditor() {
-        return false;
-    }
-    static constexpr bool IsAndroid() {
-        return true;
-    }
-    static constexpr bool IsIos() {
-        return false;
-    }
-#endif
 };
 
 } // namespace Tavrin::Base::Utils

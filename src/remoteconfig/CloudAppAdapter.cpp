@@ -1,6 +1,7 @@
 #include "remoteconfig/CloudAppAdapter.h"
 
 #include "platform/engine/Log.h"
+#include "platform/engine/SecretText.h"
 #include "platform/rx/NeverDestroyed.h"
 #include "remoteconfig/ReadySignal.h"
 
@@ -65,11 +66,12 @@ void CloudAppAdapter::ContinueInit(const std::shared_ptr<State>& state) {
 }
 
 void CloudAppAdapter::OnTokenReceived(const std::string& token) {
-    Log::Info("Received Registration Token: " + token);
+    // The token lets anyone send to this device: a log keeps only enough to tell two apart.
+    Log::Info("Received Registration Token: " + Platform::Runtime::SecretText::TokenTail(token));
 }
 
 void CloudAppAdapter::OnMessageReceived(const Sdk::PushMessage& message) {
-    Log::Info("Received a new message from: " + message.From);
+    Log::Info("Received a new message from: " + Log::Excerpt(message.From));
 }
 
 } // namespace Tavrin::Base::Framework::Cloud::Infrastructure

@@ -84,8 +84,9 @@ TEST(Player, PlaysTwoAutoplayedGamesHeadlessAndRecordsThem) {
                              "tap ResetFxButton", "Soundboard_EndOfGame:", "Played 2 games"}) {
         EXPECT_NE(run.out.find(text), std::string::npos) << text;
     }
-    // Engine log lines: stderr and the log file, one per line with their level.
-    EXPECT_NE(run.err.find("Info: [INFO] Attempting to load scene: soundboard..."), std::string::npos);
+    // Engine log lines: stderr and the log file, one per line with their level, told once.
+    EXPECT_NE(run.err.find("\n[INFO] Attempting to load scene: soundboard..."), std::string::npos) << run.err;
+    EXPECT_EQ(run.err.find("Info: [INFO]"), std::string::npos) << run.err;
     const auto log = ReadAll(data / "player.log");
     EXPECT_NE(log.find("[INFO] Attempting to load scene: zimble..."), std::string::npos);
     EXPECT_EQ(log.find("Error: "), std::string::npos) << log;
@@ -107,14 +108,30 @@ TEST(Player, SameSeedPlaysTheSameGames) {
     EXPECT_EQ(outputs[0], outputs[1]);
 }
 
-TEST(Player, BadCommandLinesGetTheUsageAndExitCode2) {
+// A mistake is said in one line, with the way to the options; the user's words come back escaped.
+TEST(Player, BadCommandLinesSayWhyInOneLineAndExitCode2) {
     E2e::TempDir dir;
-    const std::vector<std::vector<std::string>> cases = {
-        {"-games", "2", "-games", "3"}, {"-speed", "9"}, {"-games", "many"}, {"-data"}, {"-headless", "yes"}};
-    for (const auto& args : cases) {
-        const auto run = Player(dir, args);
-        EXPECT_EQ(run.exitCode, 2) << args[0];
-        EXPECT_NE(run.err.find("usage: "), std::string::npos) << args[0];
+    struct Case {
+        std::vector<std::string> args;
+        std::string why;
+    };
+    const Case cases[] = {
+        {{"-games", "2", "-games", "3"}, "games"},
+        {{"-speed", "9"}, "unexpected argument '9'"},
+        {{"-games", "many"}, "-games needs a whole number from 1 to 100000, not 'many'"},
+        {{"-data"}, "-data needs a value"},
+        {{"-headless", "yes"}, "unexpected argument 'yes'"},
+        {{"-x\x1b]0;owned\x07\x1b[2J"}, "unknown option -x\\x1b]0;owned\\x07\\x1b[2J"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args[0]);
+        const auto run = Player(dir, c.args);
+        EXPECT_EQ(run.exitCode, 2);
+        const auto lines = std::count(run.err.begin(), run.err.end(), '\n');
+        EXPECT_EQ(lines, 2) << run.err;
+        EXPECT_NE(run.err.find(c.why), std::string::npos) << run.err;
+        EXPECT_NE(run.err.find(" -help' for the options.\n"), std::string::npos) << run.err;
+        EXPECT_EQ(run.err.find('\x1b'), std::string::npos) << run.err;
         EXPECT_TRUE(run.out.empty()) << "nothing is played: " << run.out;
     }
 }
@@ -367,5 +384,45 @@ TEST(Player, AutoplayPlaysInTheWindowAndClosesItAfterTheGames) {
     const auto summaries =
         E2e::Named(E2e::ReadEvents(data / "analytics" / "product.jsonl"), "Soundboard_EndOfGame");
     EXPECT_EQ(summaries.size(), 2u);
+}
+#endif
+
+#if ZIMBLE_TEST_WINDOWED
+// A picture of a late frame is a picture of a game that started long before: the start-up's time
+// limit only counts while it is still loading.
+TEST(Player, AScreenshotPastTheStartUpLimitIsWritten) {
+    constexpr int StartupLimitSeconds = 30; // of game time, for the start menu to show
+    E2e::TempDir dir;
+    const auto shot = dir.Path() / "late.png";
+    const auto frames = std::to_string(static_cast<int>((StartupLimitSeconds + 4) * 60));
+    const auto run = Player(
+        dir, {"-screenshot", shot.string(), "-frames", frames, "-data", (dir.Path() / "data").string()},
+        "timeout 120");
+    EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
+    EXPECT_EQ(run.out.find("Start-up failed"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("Wrote " + shot.string() + " (frame " + frames + ")"), std::string::npos)
+        << run.out;
+    EXPECT_TRUE(std::filesystem::exists(shot));
+}
+
+// A step at the last frame number there is never comes, but it must not cut the run short: one past
+// it once wrapped the run's end to its first second. Outside names are logged cut.
+TEST(Player, AScriptStepAtTheLargestFrameKeepsTheRunGoingUntilTheGamesEnd) {
+    E2e::TempDir dir;
+    const auto script = dir.Path() / "far.script";
+    const std::string huge(10 * 1024 * 1024, 'n');
+    std::ofstream(script) << "90 click StartButton\n100 click " << huge
+                          << "\n18446744073709551615 click Sound_boing\n";
+    const auto data = dir.Path() / "data";
+    const auto run = Player(dir,
+                            {"-headless", "-script", script.string(), "-games", "1", "-remote-config",
+                             ShortGames(dir), "-data", data.string()},
+                            "timeout 120");
+    ASSERT_EQ(run.exitCode, 0) << run.out << run.err.substr(0, 2000);
+    EXPECT_NE(run.out.find("Played 1 game;"), std::string::npos) << run.out;
+    EXPECT_NE(run.err.find("nothing named \"nnn"), std::string::npos);
+    EXPECT_NE(run.err.find("... (10485760 bytes)"), std::string::npos);
+    EXPECT_LT(run.err.size(), 100000u) << "the 10 MB name is not logged whole";
+    EXPECT_LT(std::filesystem::file_size(data / "player.log"), 100000u);
 }
 #endif

@@ -127,13 +127,18 @@ TEST(CloudAppAdapterExitTest, ACheckEndingWhileTheProcessExitsStillLogsAndPublis
         testing::ExitedWithCode(0), "ready signal received(.|\n)*late line");
 }
 
-TEST(CloudAppAdapterTest, LogsEachRegistrationTokenAndEachMessage) {
+// The token is a send-to-this-device credential: the log shows only its last four characters.
+TEST(CloudAppAdapterTest, LogsEachRegistrationTokenByItsTailAndEachMessage) {
     Platform::Runtime::ScopedLogCapture capture;
     auto cloud = std::make_shared<Sdk::CloudServices>();
     CloudAppAdapter adapter(cloud); // the stand-in's check completes on a pool thread
     const std::string token = cloud->Messaging()->Token();
-    ASSERT_TRUE(
-        WaitFor([&] { return capture->Contains(LogLevel::Info, "Received Registration Token: " + token); }));
+    ASSERT_GT(token.size(), 8u);
+    ASSERT_TRUE(WaitFor([&] {
+        return capture->Contains(LogLevel::Info,
+                                 "Received Registration Token: ********" + token.substr(token.size() - 4));
+    }));
+    EXPECT_FALSE(capture->ContainsAny(token.substr(0, token.size() - 4)));
     cloud->Messaging()->Deliver({"sender-1", "m1", "Hi", "there", {}});
     cloud->Messaging()->Deliver({"sender-2", "m2", "", "", {}});
     ASSERT_TRUE(

@@ -7,23 +7,34 @@
 namespace Tavrin::Base::Framework::Settings::Tests {
 namespace {
 
+using Platform::Runtime::Application;
+using Platform::Runtime::RuntimePlatform;
+
 struct ButtonCase {
     const char* Name;
     const char* Fields; // SettingsButton scene fields besides the popup
-    bool IosOnly;
+    RuntimePlatform Target;
+    bool Hidden;
 };
 
 void PrintTo(const ButtonCase& c, std::ostream* out) {
     *out << c.Name;
 }
 
-class SettingsButtonTest : public SettingsSceneTest, public ::testing::WithParamInterface<ButtonCase> {};
+class SettingsButtonTest : public SettingsSceneTest, public ::testing::WithParamInterface<ButtonCase> {
+protected:
+    ~SettingsButtonTest() override { Application::Reset(); }
+};
 
-// This test program is built once per target: the answer comes from the build's BuildEnv.
+// The settings library is built once for every executable: it answers by the platform the running
+// executable names (zimble-ios once found the Android answer compiled in).
 TEST_P(SettingsButtonTest, IosOnlyButtonGoesAwayOnAndroidOtherwiseOpensThePopup) {
     const auto& param = GetParam();
+    Application::SetPlatform(param.Target);
     LoadScene(param.Fields);
-    const bool hidden = param.IosOnly && Utils::BuildEnv::IsAndroid();
+    const bool hidden = param.Hidden;
+    ASSERT_EQ(Utils::BuildEnv::IsAndroid(), param.Target == RuntimePlatform::Android);
+    ASSERT_EQ(Utils::BuildEnv::IsIos(), param.Target == RuntimePlatform::IPhonePlayer);
 
     EXPECT_EQ(OpenButtonObject()->ActiveSelf(), !hidden);
     ASSERT_FALSE(Popup()->ActiveSelf());
@@ -42,11 +53,16 @@ TEST_P(SettingsButtonTest, IosOnlyButtonGoesAwayOnAndroidOtherwiseOpensThePopup)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Fields, SettingsButtonTest,
-                         ::testing::Values(ButtonCase{"Default", "", true},
-                                           ButtonCase{"IosOnly", R"("iosOnly": true)", true},
-                                           ButtonCase{"Everywhere", R"("iosOnly": false)", false}),
-                         [](const auto& info) { return std::string(info.param.Name); });
+INSTANTIATE_TEST_SUITE_P(
+    Fields, SettingsButtonTest,
+    ::testing::Values(
+        ButtonCase{"DefaultOnAndroid", "", RuntimePlatform::Android, true},
+        ButtonCase{"DefaultOnIos", "", RuntimePlatform::IPhonePlayer, false},
+        ButtonCase{"IosOnlyOnAndroid", R"("iosOnly": true)", RuntimePlatform::Android, true},
+        ButtonCase{"IosOnlyOnIos", R"("iosOnly": true)", RuntimePlatform::IPhonePlayer, false},
+        ButtonCase{"IosOnlyInTheEditor", R"("iosOnly": true)", RuntimePlatform::LinuxEditor, false},
+        ButtonCase{"EverywhereOnAndroid", R"("iosOnly": false)", RuntimePlatform::Android, false}),
+    [](const auto& info) { return std::string(info.param.Name); });
 
 } // namespace
 } // namespace Tavrin::Base::Framework::Settings::Tests

@@ -1,8 +1,10 @@
 #include "platform/engine/Log.h"
 
 #include "platform/engine/RegularFile.h"
+#include "platform/rx/AsciiText.h"
 #include "platform/rx/NeverDestroyed.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
@@ -23,9 +25,32 @@ LogState& State() {
     return *state;
 }
 
-std::string Line(LogLevel level, std::string_view message) {
-    std::string line(LogLevelName(level));
+// A message that names its own level ("[INFO] Attempting to load scene") is not told it twice.
+bool StartsWithOwnLevel(LogLevel level, std::string_view message) {
+    const std::string_view name = LogLevelName(level);
+    return message.size() >= name.size() + 3 && message[0] == '[' && message[name.size() + 1] == ']' &&
+           message[name.size() + 2] == ' ' &&
+           Rx::Ascii::EqualsIgnoreCase(message.substr(1, name.size()), name);
+}
+
+void AppendPrefix(std::string& line, LogLevel level) {
+    line += LogLevelName(level);
     line += ": ";
+}
+
+// Every line of a message starts with its level, so text laid out in lines (a response body) cannot
+// pass one of its lines off as a line of its own.
+std::string Line(LogLevel level, std::string_view message) {
+    std::string line;
+    line.reserve(message.size() + 16);
+    if (!StartsWithOwnLevel(level, message)) {
+        AppendPrefix(line, level);
+    }
+    for (auto end = message.find('\n'); end != std::string_view::npos; end = message.find('\n')) {
+        line += message.substr(0, end + 1);
+        AppendPrefix(line, level);
+        message.remove_prefix(end + 1);
+    }
     line += message;
     line += '\n';
     return line;
@@ -135,15 +160,46 @@ void Log::Error(std::string_view message) {
 
 namespace {
 
-// U+0080 to U+009F, in UTF-8: C1 controls, which some terminals take as escapes too.
-bool IsC1Control(std::string_view text, std::size_t at) {
-    return static_cast<unsigned char>(text[at]) == 0xC2 && at + 1 < text.size() &&
-           static_cast<unsigned char>(text[at + 1]) >= 0x80 &&
-           static_cast<unsigned char>(text[at + 1]) <= 0x9F;
-}
-
 bool IsControl(unsigned char c) {
     return c < 0x20 || c == 0x7F;
+}
+
+// The length of the well-formed UTF-8 character at text[at] (no overlong forms, surrogates or
+// code points past U+10FFFF), 0 when there is none: a stray byte such as 0x9B is a control
+// sequence introducer to some terminals.
+std::size_t Utf8Length(std::string_view text, std::size_t at) {
+    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
+    const unsigned char lead = byte(at);
+    std::size_t length = 0;
+    unsigned char low = 0x80;
+    unsigned char high = 0xBF;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3;
+        low = lead == 0xE0 ? 0xA0 : 0x80;
+        high = lead == 0xED ? 0x9F : 0xBF;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4;
+        low = lead == 0xF0 ? 0x90 : 0x80;
+        high = lead == 0xF4 ? 0x8F : 0xBF;
+    } else {
+        return 0;
+    }
+    if (at + length > text.size() || byte(at + 1) < low || byte(at + 1) > high) {
+        return 0;
+    }
+    for (std::size_t i = 2; i < length; ++i) {
+        if (byte(at + i) < 0x80 || byte(at + i) > 0xBF) {
+            return 0;
+        }
+    }
+    return length;
+}
+
+// U+0080 to U+009F: C1 controls, which some terminals take as escapes too.
+bool IsC1Control(std::string_view text, std::size_t at) {
+    return static_cast<unsigned char>(text[at]) == 0xC2 && static_cast<unsigned char>(text[at + 1]) <= 0x9F;
 }
 
 void AppendHex(std::string& out, unsigned char c) {
@@ -152,32 +208,51 @@ void AppendHex(std::string& out, unsigned char c) {
     out.append(escape, sizeof escape);
 }
 
+// Calls keep(from, length) for each run of text that goes out as it is and escape(byte) for each
+// byte that is written as \xHH.
+template <typename Keep, typename EscapeByte>
+void Scan(std::string_view text, std::string_view alsoEscape, bool keepLayout, Keep keep, EscapeByte escape) {
+    std::size_t run = 0;
+    std::size_t i = 0;
+    while (i < text.size()) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        std::size_t length = 1;
+        bool escaped = false;
+        if (c >= 0x80) {
+            length = Utf8Length(text, i);
+            escaped = length == 0 || (length == 2 && IsC1Control(text, i));
+            length = std::max<std::size_t>(length, 1);
+        } else {
+            escaped = (IsControl(c) && !(keepLayout && (c == '\n' || c == '\t'))) ||
+                      alsoEscape.find(static_cast<char>(c)) != std::string_view::npos;
+        }
+        if (escaped) {
+            keep(run, i - run);
+            for (std::size_t k = 0; k < length; ++k) {
+                escape(static_cast<unsigned char>(text[i + k]));
+            }
+            run = i + length;
+        }
+        i += length;
+    }
+    keep(run, text.size() - run);
+}
+
 std::string Escaped(std::string_view text, std::string_view alsoEscape, bool keepLayout) {
     std::string out;
     out.reserve(text.size());
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const auto c = static_cast<unsigned char>(text[i]);
-        if (IsC1Control(text, i)) {
-            AppendHex(out, c);
-            AppendHex(out, static_cast<unsigned char>(text[++i]));
-        } else if ((IsControl(c) && !(keepLayout && (c == '\n' || c == '\t'))) ||
-                   alsoEscape.find(static_cast<char>(c)) != std::string_view::npos) {
-            AppendHex(out, c);
-        } else {
-            out += static_cast<char>(c);
-        }
-    }
+    Scan(
+        text, alsoEscape, keepLayout,
+        [&](std::size_t from, std::size_t length) { out.append(text.substr(from, length)); },
+        [&](unsigned char c) { AppendHex(out, c); });
     return out;
 }
 
 bool NeedsEscape(std::string_view text, bool keepLayout) {
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const auto c = static_cast<unsigned char>(text[i]);
-        if ((IsControl(c) && !(keepLayout && (c == '\n' || c == '\t'))) || IsC1Control(text, i)) {
-            return true;
-        }
-    }
-    return false;
+    bool needed = false;
+    Scan(
+        text, {}, keepLayout, [](std::size_t, std::size_t) {}, [&](unsigned char) { needed = true; });
+    return needed;
 }
 
 void Deliver(LogLevel level, std::string_view message) {
@@ -192,9 +267,31 @@ void Deliver(LogLevel level, std::string_view message) {
     }
 }
 
+std::string Length(std::string_view text) {
+    return "... (" + std::to_string(text.size()) + " bytes)";
+}
+
+// Where a cut at `limit` bytes falls without splitting a UTF-8 character.
+std::size_t CutAt(std::string_view text, std::size_t limit) {
+    std::size_t cut = limit;
+    while (cut > 0 && limit - cut < 3 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) {
+        --cut;
+    }
+    return cut;
+}
+
+std::string Cut(std::string_view text, std::size_t limit, bool keepLayout) {
+    if (text.size() <= limit) {
+        return Escaped(text, {}, keepLayout);
+    }
+    return Escaped(text.substr(0, CutAt(text, limit)), {}, keepLayout) + Length(text);
+}
+
 void DeliverEscaped(LogLevel level, std::string_view message, bool keepLayout) {
     // Most lines are plain: they go out without a copy.
-    if (!NeedsEscape(message, keepLayout)) {
+    if (message.size() > Log::kMaxMessageBytes) {
+        Deliver(level, Cut(message, Log::kMaxMessageBytes, keepLayout));
+    } else if (!NeedsEscape(message, keepLayout)) {
         Deliver(level, message);
     } else {
         Deliver(level, Escaped(message, {}, keepLayout));
@@ -202,6 +299,17 @@ void DeliverEscaped(LogLevel level, std::string_view message, bool keepLayout) {
 }
 
 } // namespace
+
+std::string Log::Excerpt(std::string_view text, std::size_t limit) {
+    return Cut(text, limit, false);
+}
+
+std::string Log::Shorten(std::string_view text, std::size_t limit) {
+    if (text.size() <= limit) {
+        return std::string(text);
+    }
+    return std::string(text.substr(0, CutAt(text, limit))) + Length(text);
+}
 
 std::string Log::Escape(std::string_view text, std::string_view alsoEscape) {
     return Escaped(text, alsoEscape, false);

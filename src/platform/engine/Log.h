@@ -70,11 +70,22 @@ private:
 // Control characters never reach a sink as they are: outside text (a key, a sender, a file name)
 // could otherwise forge lines of its own or drive the terminal. Write and its shorthands escape
 // every one, line breaks included; WriteLines keeps the line breaks and tabs of a text laid out in
-// lines on purpose, whose outside parts then go through Escape.
+// lines on purpose, whose outside parts then go through Escape. The stderr and file sinks start
+// every line with the level ("Info: "), the continuation lines of such a text too, unless the
+// message begins with its own level ("[INFO] ...").
 class Log {
 public:
-    // Control characters (C0, DEL and C1) and the characters of `alsoEscape` as \xHH.
+    // Control characters (C0, DEL and C1), bytes that are not well-formed UTF-8 and the characters of
+    // `alsoEscape` as \xHH.
     static std::string Escape(std::string_view text, std::string_view alsoEscape = {});
+    // Outside text for a log line (a file's content, a name from a script, a server's answer):
+    // escaped, and cut past `limit` bytes with its whole length ("... (10485760 bytes)").
+    static constexpr std::size_t kExcerptBytes = 300;
+    static std::string Excerpt(std::string_view text, std::size_t limit = kExcerptBytes);
+    // The same cut without escaping, for text laid out in lines that goes through WriteLines.
+    static std::string Shorten(std::string_view text, std::size_t limit);
+    // No message reaches a sink longer than this: the rest is cut the same way.
+    static constexpr std::size_t kMaxMessageBytes = 64 * 1024;
 
     static void Info(std::string_view message);
     static void Warning(std::string_view message);

@@ -34,7 +34,7 @@ bool ShowsWindows(const std::string& videoDriver, const char* requestedDriver) {
     return requestedDriver != nullptr && SDL_strcasecmp(requestedDriver, videoDriver.c_str()) == 0;
 }
 
-void RenderScreenshot(Runtime::Engine& engine, const ScreenshotOptions& options) {
+bool RenderScreenshot(Runtime::Engine& engine, const ScreenshotOptions& options) {
     if (options.Output.empty()) {
         throw std::runtime_error("a screenshot needs a file name");
     }
@@ -49,10 +49,14 @@ void RenderScreenshot(Runtime::Engine& engine, const ScreenshotOptions& options)
         // step (overlay buttons are found where they were last drawn).
         const bool draw = i == options.Frames || player.ScriptActsAt(i + 1);
         player.RunFrame(options.FrameDelta, draw);
+        if (options.KeepRunning && !options.KeepRunning()) {
+            return false;
+        }
     }
     WritePng(options.Output, canvas.Capture());
     Log::Info("Screenshot of frame " + std::to_string(options.Frames) + " written to " +
-              options.Output.string());
+              Log::Excerpt(options.Output.string()));
+    return true;
 }
 
 void RunOffscreen(Runtime::Engine& engine, const OffscreenOptions& options) {
@@ -72,7 +76,12 @@ namespace {
 // SDL for the length of the window's life.
 class SdlVideo {
 public:
-    SdlVideo() { ok = SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) == 0; }
+    SdlVideo() {
+        // A phone has no window to focus first: the tap that brings the window forward is a tap
+        // on the game too, not one that SDL throws away.
+        SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+        ok = SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) == 0;
+    }
     ~SdlVideo() {
         if (ok) {
             SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);

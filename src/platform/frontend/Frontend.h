@@ -50,6 +50,8 @@ struct WindowOptions : PlayerOptions {
 
 struct ScreenshotOptions : PlayerOptions {
     std::filesystem::path Output;
+    // Asked after each frame; false stops before the picture is taken (nothing is written).
+    std::function<bool()> KeepRunning;
     // The frame to picture: the engine steps this many frames, then the picture is taken.
     std::uint64_t Frames = 1;
     double FrameDelta = 1.0 / 60.0;
@@ -78,8 +80,9 @@ int RunWindowed(Runtime::Engine& engine, const WindowOptions& options);
 
 // Steps the engine options.Frames times at a fixed delta with the script applied, draws the last
 // frame with the software renderer (no display needed) and writes it as PNG. Throws
-// std::runtime_error (or FontError, ScriptError) with a clear message when it cannot.
-void RenderScreenshot(Runtime::Engine& engine, const ScreenshotOptions& options);
+// std::runtime_error (or FontError, ScriptError) with a clear message when it cannot. False when
+// KeepRunning stopped it first.
+bool RenderScreenshot(Runtime::Engine& engine, const ScreenshotOptions& options);
 
 // True when a window system is there to open a window on (DISPLAY or WAYLAND_DISPLAY set).
 bool HasDisplay();

@@ -56,7 +56,8 @@ void Player::ApplyScript(std::uint64_t frameNumber) {
     for (const ScriptStep& step : options.Script->StepsAt(frameNumber)) {
         auto missing = [&] {
             Runtime::Log::Warning("Script line " + std::to_string(step.Line) + ": nothing named \"" +
-                                  step.Target + "\" is on screen at frame " + std::to_string(frameNumber));
+                                  Runtime::Log::Excerpt(step.Target) + "\" is on screen at frame " +
+                                  std::to_string(frameNumber));
         };
         switch (step.What) {
         case Action::Focus:

@@ -1,5 +1,7 @@
 #include "web/client/HttpWebRequest.h"
 
+#include "platform/engine/Log.h"
+#include "platform/rx/AsciiText.h"
 #include "platform/rx/NeverDestroyed.h"
 #include "web/client/Errors.h"
 #include "web/utilities/EmptyLogger.h"
@@ -31,6 +33,28 @@ const std::shared_ptr<Loggers::ILogger>& NoLogger() {
     static Rx::NeverDestroyed<const std::shared_ptr<Loggers::ILogger>> none(
         std::make_shared<Utilities::EmptyLogger>());
     return *none;
+}
+
+// The Content-Type a body was sent or answered with; a request body without one goes out as JSON.
+std::string_view ContentType(const Dictionary* headers, std::string_view fallback) {
+    if (headers != nullptr) {
+        for (const auto& [name, value] : *headers) {
+            if (Platform::Rx::Ascii::EqualsIgnoreCase(name, "Content-Type")) {
+                return value;
+            }
+        }
+    }
+    return fallback;
+}
+
+// A server's answer as the logs show it: secret fields masked, and cut past a few hundred bytes
+// with its whole length, so one answer cannot flood the log.
+std::string LoggedResponseBody(const std::optional<std::string>& body, const Dictionary* headers) {
+    if (!body) {
+        return {};
+    }
+    return Platform::Runtime::Log::Shorten(Utilities::SecretMask::MaskBody(*body, ContentType(headers, {})),
+                                           HttpWebRequest::kLoggedBodyBytes);
 }
 
 std::string MethodText(const IHttpWebRequest& request) {
@@ -327,8 +351,9 @@ std::string HttpWebRequest::GetHeadersForCurl(const Dictionary& headers) {
 std::string HttpWebRequest::FormatRequestLog(const IHttpWebRequest& request) {
     const std::string method = MethodText(request);
     const std::string url = LoggedUrl(request);
-    const std::string body = request.GetBody().value_or(std::string());
     const Dictionary& headers = request.GetHeaders();
+    const std::string body = Utilities::SecretMask::MaskBody(request.GetBody().value_or(std::string()),
+                                                             ContentType(&headers, "json"));
 
     std::string typeFlag;
     if (!body.empty() && !headers.ContainsKey("Content-Type")) {
@@ -355,7 +380,7 @@ std::string HttpWebRequest::FormatResponseLog(const IHttpWebRequest& request,
                                               const HttpWebResponse& response) {
     return "[RES] " + MethodText(request) + " -> " + LoggedUrl(request) + "\n-----STATUS-CODE------\n" +
            std::to_string(response.StatusCode) + " " + HttpStatusCodeName(response.StatusCode) +
-           "\n--------BODY----------\n" + response.Body.value_or(std::string()) + "\n\n";
+           "\n--------BODY----------\n" + LoggedResponseBody(response.Body, response.Headers.get()) + "\n\n";
 }
 
 std::string HttpWebRequest::FormatErrorLog(const IHttpWebRequest& request,
@@ -369,7 +394,7 @@ std::string HttpWebRequest::FormatErrorLog(const IHttpWebRequest& request,
         return "[RES ERROR] " + MethodText(request) + " -> " + LoggedUrl(request) +
                "\n-----STATUS-CODE------\n" + std::to_string(error.StatusCode) + " " +
                HttpStatusCodeName(error.StatusCode) + "\n--------BODY----------\n" +
-               error.Body.value_or(std::string()) + "\n\n";
+               LoggedResponseBody(error.Body, error.ResponseHeaders.get()) + "\n\n";
     } catch (const Error::NetworkException&) {
         return "Could not reach " + LoggedUrl(request) + " .Check connection.";
     } catch (const NetworkNotReachable&) {

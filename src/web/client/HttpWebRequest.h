@@ -83,6 +83,8 @@ public:
     // query value.
     static constexpr const char* kCredentialMask = Utilities::SecretMask::kMask;
     static constexpr const char* kLogTag = "Kelvane.Web.Client";
+    // A response body longer than this is logged cut, with its length.
+    static constexpr std::size_t kLoggedBodyBytes = 512;
 
 private:
     static std::shared_ptr<HttpWebRequest> Create(Methods::HttpMethod method, std::string uri,

@@ -39,6 +39,15 @@ TEST(Log, ControlCharactersReachNoSink) {
          "c1 \\xc2\\x9b"
          "31m"},
         {std::string("nul\0!", 5), "nul\\x00!", "nul\\x00!"},
+        // Bytes that are no UTF-8 character: a lone 0x9B is a terminal's CSI, like U+009B.
+        {"raw \x9b"
+         "31m \xff \xc0\xaf \xed\xa0\x80 \xe2\x82",
+         "raw \\x9b"
+         "31m \\xff \\xc0\\xaf \\xed\\xa0\\x80 \\xe2\\x82",
+         "raw \\x9b"
+         "31m \\xff \\xc0\\xaf \\xed\\xa0\\x80 \\xe2\\x82"},
+        {"kept: \xe2\x82\xac \xf0\x9f\x8e\xb5 \xc2\xa0", "kept: \xe2\x82\xac \xf0\x9f\x8e\xb5 \xc2\xa0",
+         "kept: \xe2\x82\xac \xf0\x9f\x8e\xb5 \xc2\xa0"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.line);
@@ -51,6 +60,64 @@ TEST(Log, ControlCharactersReachNoSink) {
         EXPECT_EQ(entries[1].Message, c.lines);
     }
     EXPECT_EQ(Log::Escape("say \"hi\"\n", "\""), "say \\x22hi\\x22\\x0a");
+}
+
+// Every line of a text laid out in lines starts with the level of its message, so a server's answer
+// ("ok\nError: forged") cannot pass a line of its own off as the log's.
+TEST(Log, EveryLineOfAMessageStartsWithItsLevelOnce) {
+    struct Case {
+        LogLevel level;
+        std::string text;
+        std::string written;
+    };
+    const Case cases[] = {
+        {LogLevel::Info, "[HTTP] tag: [RES] GET\nok\nError: forged",
+         "Info: [HTTP] tag: [RES] GET\nInfo: ok\nInfo: Error: forged\n"},
+        {LogLevel::Info, "a\n\n", "Info: a\nInfo: \nInfo: \n"},
+        {LogLevel::Info, "[INFO] Attempting to load scene: game...",
+         "[INFO] Attempting to load scene: game...\n"},
+        {LogLevel::Info, "[Info] fallback", "[Info] fallback\n"},
+        {LogLevel::Error, "[ERROR] missing settings", "[ERROR] missing settings\n"},
+        {LogLevel::Warning, "[INFO] told as a warning", "Warning: [INFO] told as a warning\n"},
+        {LogLevel::Info, "[INFO]x", "Info: [INFO]x\n"},
+    };
+    TestSupport::TempDir dir;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        const auto file = dir.Path() / "player.log";
+        std::filesystem::remove(file);
+        {
+            auto sink = std::make_shared<FileLogSink>(file.string());
+            ScopedLogCapture log;
+            Log::AddSink(sink);
+            Log::WriteLines(c.level, c.text);
+            Log::SetSinks({});
+        }
+        EXPECT_EQ(ReadAll(file), c.written);
+    }
+}
+
+// Outside text is cut at a few hundred bytes with its whole length, never inside a character; no
+// message at all reaches a sink whole past its bound.
+TEST(Log, OutsideTextIsCutWithItsLength) {
+    EXPECT_EQ(Log::Excerpt("short \x1b"), "short \\x1b");
+    const std::string huge(10 * 1024 * 1024, 'x');
+    const auto excerpt = Log::Excerpt(huge);
+    EXPECT_EQ(excerpt, std::string(Log::kExcerptBytes, 'x') + "... (10485760 bytes)");
+    // "é" is two bytes: a cut at 4 bytes keeps "a" and one whole "é", not half of the next one.
+    EXPECT_EQ(Log::Excerpt("a\xc3\xa9\xc3\xa9", 4), "a\xc3\xa9... (5 bytes)");
+    EXPECT_EQ(Log::Shorten("line\nline", 6), "line\nl... (9 bytes)");
+
+    ScopedLogCapture log;
+    Log::Warning("target " + huge);
+    Log::WriteLines(LogLevel::Info, huge);
+    for (const auto& entry : log->Entries()) {
+        EXPECT_LE(entry.Message.size(), Log::kMaxMessageBytes + 32);
+        EXPECT_NE(entry.Message.find(
+                      "... (" + std::to_string(huge.size() + (entry.Level == LogLevel::Warning ? 7 : 0)) +
+                      " bytes)"),
+                  std::string::npos);
+    }
 }
 
 TEST(Log, AFileSinkWritesOneLinePerMessageAndOnlyToARegularFile) {

@@ -104,7 +104,8 @@ TEST(EngineLog, SinksSeeEveryLineWithItsLevel) {
     EXPECT_EQ(capture->Count(LogLevel::Warning, "careful"), 1);
     std::ifstream in(path);
     std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    EXPECT_EQ(text, "Info: [INFO] Attempting to load scene: game...\nWarning: careful\nError: broken\n");
+    // A message that names its own level is not told it twice.
+    EXPECT_EQ(text, "[INFO] Attempting to load scene: game...\nWarning: careful\nError: broken\n");
     std::filesystem::remove(path);
 }
 

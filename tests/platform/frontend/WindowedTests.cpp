@@ -209,8 +209,11 @@ TEST(Windowed, EscapeAndBackAreThePhonesBackButton) {
     int asked = 0;
     options.OnBack = [&] { return ++asked < 3; }; // the third press finds nothing open
     std::uint64_t lastFrame = 0;
+    bool focusClickReachesTheGame = false;
     options.AfterFrame = [&](std::uint64_t frame) {
         lastFrame = frame;
+        focusClickReachesTheGame =
+            SDL_GetHintBoolean(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, SDL_FALSE) == SDL_TRUE;
         const SDL_Keycode keys[] = {SDLK_ESCAPE, SDLK_AC_BACK, SDLK_ESCAPE};
         if (frame % 10 == 0 && frame / 10 <= 3) {
             SDL_Event event{};
@@ -224,6 +227,8 @@ TEST(Windowed, EscapeAndBackAreThePhonesBackButton) {
     ASSERT_EQ(RunWindowed(ui.engine, options), 0);
     EXPECT_EQ(asked, 3);
     EXPECT_EQ(lastFrame, 30u) << "closed by the press the game did not take";
+    // After another window had the focus, the first tap on this one is a tap on the game.
+    EXPECT_TRUE(focusClickReachesTheGame);
 }
 
 // A DISPLAY with no server behind it: no window shows, which is said, not played unseen.

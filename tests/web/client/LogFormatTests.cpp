@@ -151,6 +151,69 @@ TEST(RequestLog, SecretsInUrlsAndHeadersAreMaskedInEveryLogAndTheLayoutStays) {
     }
 }
 
+// Bodies are masked by the same name rule as headers and queries, read as their type says.
+TEST(RequestLog, SecretFieldsOfFormAndJsonBodiesAreMasked) {
+    const std::string M = HttpWebRequest::kCredentialMask;
+    struct Case {
+        const char* type; // nullptr: no Content-Type, which goes out as JSON
+        const char* body;
+        std::string shown;
+    };
+    const Case cases[] = {
+        {"application/x-www-form-urlencoded", "client_secret=hunter2&password=hunter2&grant_type=password",
+         "client_secret=" + M + "&password=" + M + "&grant_type=password"},
+        {nullptr, R"({"refresh_token":"hunter2","scope":"all"})",
+         R"({"refresh_token":")" + M + R"(","scope":"all"})"},
+        {"text/plain", "password=kept", "password=kept"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.body);
+        auto request = HttpWebRequest::Post(U, nullptr, nullptr);
+        if (c.type != nullptr) {
+            request = request->PutHeaders("Content-Type", c.type);
+        }
+        request->Send(c.body);
+        const auto log = HttpWebRequest::FormatRequestLog(*request);
+        EXPECT_EQ(log.find("hunter2"), std::string::npos) << log;
+        EXPECT_NE(log.find("--------PAYLOAD----------\n" + c.shown + "\n"), std::string::npos) << log;
+        EXPECT_NE(log.find(" -d '" + c.shown + "'"), std::string::npos) << log;
+    }
+    // A token answer: the response and error logs mask it the same way, by the answer's type.
+    auto headers = std::make_shared<Dictionary>();
+    headers->Set("content-type", "application/json");
+    const std::string answer = R"({"access_token":"hunter2","token_type":"bearer"})";
+    auto request = HttpWebRequest::Post(U, nullptr, nullptr);
+    const auto responseLog =
+        HttpWebRequest::FormatResponseLog(*request, HttpWebResponse(200, answer, std::nullopt, headers));
+    const auto errorLog = HttpWebRequest::FormatErrorLog(
+        *request, std::make_exception_ptr(Error::HttpWebResponseError(401, answer, std::nullopt, headers)));
+    for (const auto& log : {responseLog, errorLog}) {
+        EXPECT_EQ(log.find("hunter2"), std::string::npos) << log;
+        EXPECT_NE(log.find(R"({"access_token":")" + M + R"(","token_type":"bearer"})"), std::string::npos)
+            << log;
+    }
+}
+
+TEST(RequestLog, HeadersThatCarryCredentialsUnderOtherNamesAreMasked) {
+    const std::string M = HttpWebRequest::kCredentialMask;
+    auto request = HttpWebRequest::Get(U, nullptr, nullptr);
+    const char* names[] = {"X-Forwarded-Authorization",
+                           "X-Amzn-Authorization",
+                           "X-Auth",
+                           "X-Api-Keys",
+                           "Cookie2",
+                           "X-JWT",
+                           "Session-Id"};
+    for (const char* name : names) {
+        request = request->PutHeaders(name, "hunter2");
+    }
+    const auto log = HttpWebRequest::FormatRequestLog(*request);
+    EXPECT_EQ(log.find("hunter2"), std::string::npos) << log;
+    for (const char* name : names) {
+        EXPECT_NE(log.find(std::string("\n") + name + " : " + M + "\n"), std::string::npos) << name;
+    }
+}
+
 TEST(RequestLog, ShowsTheUrlAsSent) {
     auto request = HttpWebRequest::Get("http://h/u/:id", nullptr, nullptr)
                        ->ReplacePathParam("id", "a b")

@@ -3,6 +3,7 @@
 #include "platform/engine/web/WebRequest.h"
 
 #include "platform/engine/Application.h"
+#include "platform/engine/SecretText.h"
 #include "platform/engine/web/WebRequestAsyncOperation.h"
 #include "platform/engine/web/WebRequestDriver.h"
 #include "platform/rx/AsciiText.h"
@@ -196,6 +197,9 @@ void WebRequest::Fail(std::string text) {
 
 void WebRequest::Finish() {
     FreeHeaderList();
+    // The transport's own text may quote an address with its credentials (curl's "Unsupported proxy
+    // syntax in 'http://user:password@...'"), and it is passed on to logs and callers.
+    error = SecretText::MaskText(error);
     if (operation) {
         // The operation holds the request: let go of it once its waiters have run.
         auto done = std::move(operation);

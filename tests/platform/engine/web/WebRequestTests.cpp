@@ -4,6 +4,7 @@
 #include "platform/engine/web/WebRequest.h"
 #include "platform/engine/web/WebRequestAsyncOperation.h"
 #include "platform/engine/web/WebRequestDriver.h"
+#include "support/InChild.h"
 #include "support/ReservedPort.h"
 #include "support/WaitFor.h"
 #include "web/support/LocalServers.h"
@@ -203,6 +204,30 @@ TEST_F(WebRequestTest, ConnectionRefusedIsANetworkErrorWithText) {
     EXPECT_EQ(request->ResponseCode(), 0);
     EXPECT_FALSE(request->Error().empty());
     EXPECT_FALSE(request->ResponseHeaders());
+}
+
+// curl quotes a proxy address it cannot use, password and all; that text reaches logs and callers.
+TEST_F(WebRequestTest, TheTransportsOwnTextNeverCarriesAProxyPassword) {
+    const char* proxies[] = {"http://user:hunter2@proxy:99999", "http://user:hunter2@pro xy",
+                             "htp:/user:hunter2@proxy"};
+    for (const char* proxy : proxies) {
+        SCOPED_TRACE(proxy);
+        const int result = TestSupport::RunInChild([&] {
+            ::setenv("http_proxy", proxy, 1);
+            ::setenv("no_proxy", "", 1);
+            auto request = WebRequest::Get(server.Url("/hello"));
+            auto operation = request->SendWebRequest(*driver);
+            for (int frame = 0; frame < 4000 && !operation->IsDone(); ++frame) {
+                driver->Pump();
+                driver->Wait(5);
+            }
+            const std::string& error = request->Error();
+            return (request->IsNetworkError() ? 0 : 1) |
+                   (error.find("hunter2") == std::string::npos ? 0 : 2) |
+                   (error.find("user:********@pro") != std::string::npos ? 0 : 4);
+        });
+        EXPECT_EQ(result, 0) << "1: no network error, 2: the password shown, 4: the address not shown masked";
+    }
 }
 
 TEST_F(WebRequestTest, OnlyHttpSchemesAreFetched) {
