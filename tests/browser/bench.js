@@ -28,7 +28,10 @@ async function measure(page, ms) {
   return page.evaluate(async (duration) => {
     const t = Module.zimblePage.timing;
     // A build whose page draws every frame does not count the drawn ones.
-    const counted = 'drawn' in t;
+    if (window.zimbleCountsDrawn === undefined) {
+      window.zimbleCountsDrawn = 'drawn' in t;
+    }
+    const counted = window.zimbleCountsDrawn;
     t.frames = t.step = t.draw = t.drawn = 0;
     const calls = window.zimbleDrawCalls;
     const intervals = [];

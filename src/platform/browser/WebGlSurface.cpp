@@ -3,6 +3,7 @@
 #include <emscripten.h>
 #include <limits>
 #include <stdexcept>
+#include <string>
 #include <vector>
 
 // The JavaScript half lives in js/surface.js (Module.zimbleSurface).
@@ -124,9 +125,23 @@ Draw::TextImage WebGlSurface::MakeText(std::string_view text, int pixelSize, boo
 }
 
 Draw::TextureSize WebGlSurface::MeasureText(std::string_view text, int pixelSize, bool bold, bool italic) {
+    // Bounded: texts that change (a clock) would otherwise pile up.
+    constexpr std::size_t MostMeasured = 1024;
+    std::string key;
+    key.reserve(text.size() + 8);
+    key.append(std::to_string(pixelSize)).push_back(bold ? 'b' : 'r');
+    key.push_back(italic ? 'i' : 'u');
+    key.append(text);
+    if (const auto found = measured.find(key); found != measured.end()) {
+        return found->second;
+    }
     Draw::TextureSize size;
     zimble_surface_measure(text.data(), static_cast<int>(text.size()), pixelSize, bold, italic, &size.Width,
                            &size.Height);
+    if (measured.size() >= MostMeasured) {
+        measured.clear();
+    }
+    measured.emplace(std::move(key), size);
     return size;
 }
 

@@ -3,6 +3,8 @@
 #include "platform/draw/Surface.h"
 
 #include <cstdint>
+#include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace Platform::Browser {
@@ -40,6 +42,9 @@ private:
     };
     static_assert(sizeof(Command) == 12, "js/surface.js reads commands as three 32-bit ints");
     static constexpr std::int32_t ClearCommand = -1;
+
+    // Single lines are measured every frame: asked of the 2D canvas once (setting its font costs).
+    std::unordered_map<std::string, Draw::TextureSize> measured;
 
     std::vector<Draw::Vertex> vertices;
     std::vector<std::uint16_t> indices; // 16-bit: what every WebGL takes without an extension

@@ -61,13 +61,25 @@ Module.zimbleSurface = (function () {
     return (italic ? 'italic ' : '') + (bold ? 'bold ' : '') + pixelSize + 'px "DejaVu Sans"';
   }
 
-  // Line height as the font renderer of the desktop gives it: ascent plus descent of the face.
+  // Line height as the font renderer of the desktop gives it: ascent plus descent of the face,
+  // once per face and size (a few of them). Leaves the 2D canvas set to that font.
+  const faceMetrics = new Map();
+  let currentFont = '';
   function metrics(pixelSize, bold, italic) {
-    text2d.font = font(pixelSize, bold, italic);
-    const m = text2d.measureText('Hg');
-    const ascent = Math.ceil(m.fontBoundingBoxAscent !== undefined ? m.fontBoundingBoxAscent : pixelSize * 0.93);
-    const descent = Math.ceil(m.fontBoundingBoxDescent !== undefined ? m.fontBoundingBoxDescent : pixelSize * 0.24);
-    return { ascent: ascent, height: ascent + descent };
+    const name = font(pixelSize, bold, italic);
+    if (currentFont !== name) {
+      text2d.font = name;
+      currentFont = name;
+    }
+    let known = faceMetrics.get(name);
+    if (!known) {
+      const m = text2d.measureText('Hg');
+      const ascent = Math.ceil(m.fontBoundingBoxAscent !== undefined ? m.fontBoundingBoxAscent : pixelSize * 0.93);
+      const descent = Math.ceil(m.fontBoundingBoxDescent !== undefined ? m.fontBoundingBoxDescent : pixelSize * 0.24);
+      known = { ascent: ascent, height: ascent + descent };
+      faceMetrics.set(name, known);
+    }
+    return known;
   }
 
   function wrap(text, width) {
@@ -179,7 +191,8 @@ Module.zimbleSurface = (function () {
       textCanvas.width = width;
       textCanvas.height = height;
       text2d.clearRect(0, 0, width, height);
-      text2d.font = font(pixelSize, bold, italic);
+      // Resizing the canvas reset its state.
+      text2d.font = currentFont = font(pixelSize, bold, italic);
       text2d.fillStyle = '#fff';
       text2d.textBaseline = 'alphabetic';
       lines.forEach(function (line, i) {
