@@ -1,8 +1,9 @@
 # zimble_browser_site(<target> <main.cpp>): the player as a page. Builds <target> into
 # ${CMAKE_BINARY_DIR}/site as zimble.js + zimble.wasm + zimble.data (the assets but their sound),
-# and the zimble-site target puts next to them index.html, the sound as MP3 (audio/) and the two
-# DejaVu faces cut down to the glyphs the game draws, as WOFF2 (fonts/): static files only.
-# scripts/build-web then adds .gz and .br twins of the files that compress.
+# and the zimble-site target puts next to them index.html, its loader, the web app manifest, the
+# sound as MP3 (audio/) and the two DejaVu faces cut down to the glyphs the game draws, as WOFF2
+# (fonts/): static files only. scripts/build-web adds the icons and the service worker, then .gz
+# and .br twins of the files that compress.
 function(zimble_browser_site target main)
     set(site ${CMAKE_BINARY_DIR}/site)
     set(made ${CMAKE_BINARY_DIR}/page)
@@ -74,10 +75,12 @@ function(zimble_browser_site target main)
     endforeach()
 
     add_custom_target(zimble-site ALL
-        COMMAND ${CMAKE_COMMAND} -E copy_if_different ${ZIMBLE_BROWSER_SITE}/index.html ${site}/index.html
+        COMMAND ${CMAKE_COMMAND} -E copy_if_different ${ZIMBLE_BROWSER_SITE}/index.html
+                ${ZIMBLE_BROWSER_SITE}/loader.js ${ZIMBLE_BROWSER_SITE}/manifest.webmanifest ${site}/
         # What earlier builds shipped in their place.
         COMMAND ${CMAKE_COMMAND} -E rm -f ${site}/fonts/DejaVuSans.ttf ${site}/fonts/DejaVuSans-Bold.ttf
-        DEPENDS ${target} ${ZIMBLE_BROWSER_SITE}/index.html ${faces}
+        DEPENDS ${target} ${ZIMBLE_BROWSER_SITE}/index.html ${ZIMBLE_BROWSER_SITE}/loader.js
+                ${ZIMBLE_BROWSER_SITE}/manifest.webmanifest ${faces}
         COMMENT "Putting the page together in ${site}"
         VERBATIM)
     add_dependencies(zimble-site ${target}-glyphs)

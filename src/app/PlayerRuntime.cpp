@@ -41,10 +41,30 @@ private:
 
 } // namespace
 
+RuntimeOptions RuntimeOptionsFor(const PlayerOptions& player) {
+    RuntimeOptions options;
+    options.DataDir = player.DataDir;
+    options.PrefsFile = player.PrefsFile;
+    options.EchoAnalytics = player.EchoAnalytics;
+    options.StandIns.RemoteConfigAddress = player.RemoteConfig;
+    options.StandIns.AdFill = player.AdFill;
+    options.StandIns.AdLatencySeconds = player.AdLatency;
+    options.StandIns.CloudStatus = player.CloudStatus;
+    options.StandIns.Seed = player.Seed;
+    return options;
+}
+
 PlayerRuntime::PlayerRuntime(RuntimeOptions runtimeOptions) : options(std::move(runtimeOptions)) {
-    std::error_code error;
-    std::filesystem::create_directories(options.DataDir, error);
-    std::filesystem::create_directories(AnalyticsDir(), error);
+    // The reason a folder cannot be made is said once (every file in it then fails to open with a
+    // "No such file or directory" that hides it).
+    std::string folderProblem;
+    for (const auto& folder : {options.DataDir, AnalyticsDir()}) {
+        std::error_code error;
+        if (!std::filesystem::create_directories(folder, error) && error && folderProblem.empty()) {
+            folderProblem = "Cannot create the data folder " + folder.string() + ": " + error.message() +
+                            "; this run keeps no prefs, analytics or log there";
+        }
+    }
 
     previousSinks = Runtime::Log::Sinks();
     std::vector<std::shared_ptr<Runtime::ILogSink>> sinks;
@@ -68,6 +88,9 @@ PlayerRuntime::PlayerRuntime(RuntimeOptions runtimeOptions) : options(std::move(
         }
     }
     Runtime::Log::SetSinks(std::move(sinks));
+    if (!folderProblem.empty()) {
+        Runtime::Log::Warning(folderProblem);
+    }
     if (!fileSink) {
         Runtime::Log::Warning("Cannot write the log file " + LogFile().string() + ": it " + logProblem);
     }
@@ -76,11 +99,12 @@ PlayerRuntime::PlayerRuntime(RuntimeOptions runtimeOptions) : options(std::move(
     Runtime::Application::SetPlatform(options.TargetPlatform);
 
     const auto prefs = options.PrefsFile.empty() ? options.DataDir / "prefs.json" : options.PrefsFile;
-    Runtime::PlayerPrefs::SetStore(std::make_shared<Runtime::FilePrefsStore>(prefs));
+    Runtime::PlayerPrefs::SetStore(std::make_shared<Runtime::FilePrefsStore>(prefs, options.StorageWritten));
 
     Platform::Sdk::AnalyticsOptions analytics;
     analytics.Directory = AnalyticsDir();
     analytics.WallClock = options.AnalyticsWallClock;
+    analytics.Appended = options.StorageWritten;
     Platform::Sdk::ProductAnalytics::SetInstance(
         std::make_shared<Platform::Sdk::ProductAnalytics>(analytics));
     Platform::Sdk::AppAnalytics::SetInstance(std::make_shared<Platform::Sdk::AppAnalytics>(analytics));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/AdsWiring.h"
+#include "app/PlayerOptions.h"
 #include "platform/engine/Application.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
@@ -29,7 +30,14 @@ struct RuntimeOptions {
     StandInOptions StandIns;
     // The device this player runs as (main.cpp sets it from the BuildEnv answers of its target).
     Platform::Runtime::RuntimePlatform TargetPlatform = Platform::Runtime::RuntimePlatform::Android;
+    // Called after each prefs write and analytics line that reached the data folder; the page asks
+    // the browser to keep the folder then. Empty: nothing (the desktop's files are kept already).
+    std::function<void()> StorageWritten;
 };
+
+// The runtime options a player's own options name (data folder, prefs file, the stand-ins);
+// what the player decides itself (platform, assets, hooks) stays at its default.
+RuntimeOptions RuntimeOptionsFor(const PlayerOptions& options);
 
 // Everything the game needs around the engine: the registered types, stored preferences, the
 // analytics stand-ins, the log sinks and the service connections. Main thread; one at a time.

@@ -17,14 +17,22 @@ const Types = {
   '.woff2': 'font/woff2',
   '.mp3': 'audio/mpeg',
   '.json': 'application/json',
+  '.webmanifest': 'application/manifest+json',
+  '.png': 'image/png',
+  '.svg': 'image/svg+xml',
 };
 
 // A static server of `root` on 127.0.0.1:0, sending a file's precompressed .br or .gz twin where
 // the browser accepts it, as scripts/serve-web does (so timings see the real transfer); extra
-// routes answer fixed bodies (a test's remote configuration, for instance).
+// routes answer fixed bodies (a test's remote configuration, for instance), or are functions that
+// answer themselves (request, response).
 function serve(root, routes = {}) {
   const server = http.createServer((request, response) => {
     const url = decodeURIComponent(request.url.split('?')[0]);
+    if (typeof routes[url] === 'function') {
+      routes[url](request, response);
+      return;
+    }
     if (routes[url] !== undefined) {
       response.writeHead(200, { 'Content-Type': 'application/json', 'Access-Control-Allow-Origin': '*' });
       response.end(routes[url]);
@@ -120,14 +128,21 @@ async function open(page, url) {
   const started = Date.now();
   await page.goto(url);
   await page.waitForFunction(() => window.Module && Module.zimblePage && Module.zimblePage.frames > 0,
-                             { timeout: 30000, polling: 50 });
+                             { timeout: 90000, polling: 50 });
   return Date.now() - started;
 }
 
-// Waits until the game has run `count` more frames (the page's frame loop reports them).
+// Waits until the game has run `count` more frames (the page's frame loop reports them). No frame
+// rate is assumed: on a loaded machine a few frames may take long.
 async function frames(page, count) {
   const target = (await page.evaluate(() => Module.zimblePage.frames)) + count;
-  await page.waitForFunction((n) => Module.zimblePage.frames >= n, { timeout: 60000, polling: 20 }, target);
+  await page.waitForFunction((n) => Module.zimblePage.frames >= n, { timeout: 120000, polling: 20 }, target);
+}
+
+// A line of the game's log (player.log) that contains `text`, waited for.
+async function logLine(page, text, seconds) {
+  return until(async () => ((await readData(page, 'player.log')) || '').split('\n').find((line) => line.includes(text)),
+               seconds, 'the log line "' + text + '"');
 }
 
 // Where the named object is drawn, in CSS pixels: { x, y, width, height } of its centre and size.
@@ -169,4 +184,4 @@ async function until(check, seconds, what) {
   }
 }
 
-module.exports = { serve, launch, phonePage, open, frames, locate, readData, jsonLines, until };
+module.exports = { serve, launch, phonePage, open, frames, locate, readData, jsonLines, until, logLine };

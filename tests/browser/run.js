@@ -29,14 +29,57 @@ async function waitForScreen(page, screen, seconds) {
   await h.until(async () => (await screenName(page)) === screen, seconds, 'the screen ' + screen);
 }
 
+async function bannerLoaded(page) {
+  await h.until(async () => (await h.jsonLines(page, 'analytics/product.jsonl'))
+    .some((e) => e.event === 'mon_banner_loaded'), 120, 'the banner to load');
+}
+
+// Waits until the canvas shows the same picture over several frames (what moved has settled).
+async function stillPicture(page) {
+  const picture = () => page.evaluate(() => {
+    const c = document.createElement('canvas');
+    c.width = 54;
+    c.height = 96;
+    Module.ccall('zimble_redraw', null, [], []); // read in the task that drew it
+    c.getContext('2d').drawImage(Module.canvas, 0, 0, c.width, c.height);
+    return c.toDataURL();
+  });
+  let last = await picture();
+  let same = 0;
+  await h.until(async () => {
+    await h.frames(page, 3);
+    const now = await picture();
+    same = now === last ? same + 1 : 0;
+    last = now;
+    return same >= 3;
+  }, 180, 'a still picture');
+}
+
+// The reported visibility of the page, as a phone's browser changes it.
+function setVisibility(page, hidden) {
+  return page.evaluate((value) => {
+    Object.defineProperty(document, 'hidden', { value: value, configurable: true });
+    Object.defineProperty(document, 'visibilityState', { value: value ? 'hidden' : 'visible', configurable: true });
+    document.dispatchEvent(new Event('visibilitychange'));
+  }, hidden);
+}
+
+async function sessionCount(page) {
+  const text = await h.readData(page, 'prefs.json');
+  return text ? JSON.parse(text).sc : undefined;
+}
+
 const tests = {
   // The page loads, draws the start menu, and that drawing matches the desktop player's picture of
   // the same frame.
   async StartMenuMatchesTheDesktopScreenshot({ page, url }) {
     await h.open(page, url);
-    await waitForScreen(page, 'Base_MenuStart', 20);
-    const frame = 240; // the banner is in, nothing moves any more
-    await page.waitForFunction((n) => Module.zimblePage.frames >= n, { timeout: 60000, polling: 20 }, frame);
+    await waitForScreen(page, 'Base_MenuStart', 60);
+    // The desktop's frame 240: the banner is in and nothing moves any more. The page is waited on
+    // for that picture, not for a frame count, which a loaded machine reaches late.
+    const frame = 240;
+    await bannerLoaded(page);
+    await stillPicture(page);
 
     const player = process.env.ZIMBLE_PLAYER;
     assert.ok(player && fs.existsSync(player), 'ZIMBLE_PLAYER must name the desktop player');
@@ -188,16 +231,31 @@ const tests = {
     await h.frames(page, 10);
     await tap(page, 'StartButton');
     await waitForScreen(page, 'Base_Game', 5);
-    const visibility = (hidden) => page.evaluate((value) => {
-      Object.defineProperty(document, 'hidden', { value: value, configurable: true });
-      Object.defineProperty(document, 'visibilityState', { value: value ? 'hidden' : 'visible', configurable: true });
-      document.dispatchEvent(new Event('visibilitychange'));
-    }, hidden);
-    await visibility(true);
+    await setVisibility(page, true);
     await new Promise((resolve) => setTimeout(resolve, 4000));
     assert.strictEqual(await screenName(page), 'Base_Game', 'no time passed in the background');
-    await visibility(false);
+    await setVisibility(page, false);
     await waitForScreen(page, 'Base_MenuTimeUp', 20);
+  },
+
+  // A phone player closes the page right after a game: reloaded 100 ms after each times-up, five
+  // sessions in a row keep their session count and every analytics line.
+  async AReloadRightAfterTimesUpLosesNothing({ page, url }) {
+    url += '?remote-config=' + encodeURIComponent(url + 'config/short.json');
+    let kept = [];
+    for (let session = 1; session <= 5; ++session) {
+      await h.open(page, url);
+      await waitForScreen(page, 'Base_MenuStart', 60);
+      const lines = (await h.readData(page, 'analytics/product.jsonl')).split('\n').filter((line) => line !== '');
+      assert.deepStrictEqual(lines.slice(0, kept.length), kept, 'every line of the sessions before ' + session);
+      await h.frames(page, 10);
+      await tap(page, 'StartButton');
+      await waitForScreen(page, 'Base_MenuTimeUp', 60);
+      // Counted at the end of the game, onto what the sessions before left.
+      await h.until(async () => (await sessionCount(page)) === session, 20, 'the session count ' + session);
+      kept = (await h.readData(page, 'analytics/product.jsonl')).split('\n').filter((line) => line !== '');
+      await new Promise((resolve) => setTimeout(resolve, 100));
+    }
   },
 
   // Prefs and analytics live in IndexedDB: a reload is the next session of the same player. The
@@ -212,10 +270,7 @@ const tests = {
       await waitForScreen(page, 'Base_MenuTimeUp', 20);
     };
     await game();
-    const sessions = async () => {
-      const text = await h.readData(page, 'prefs.json');
-      return text ? JSON.parse(text).sc : undefined;
-    };
+    const sessions = () => sessionCount(page);
     const before = await h.until(sessions, 10, 'the session count in prefs.json');
     const player = (await h.jsonLines(page, 'analytics/product.jsonl'))[0].user;
     const lines = (await h.jsonLines(page, 'analytics/product.jsonl')).length;
@@ -226,6 +281,145 @@ const tests = {
     const again = await h.jsonLines(page, 'analytics/product.jsonl');
     assert.ok(again.length > lines, 'the analytics file goes on where it was');
     assert.strictEqual(again[again.length - 1].user, player, 'the same player');
+  },
+
+  // A page in the background is silent within a second, from the page's own event (a hidden page
+  // runs no frames), and sounds again when shown; a context the browser suspends by itself (a
+  // phone call) is resumed.
+  async AHiddenPageIsSilentWithinASecond({ page, url }) {
+    await h.open(page, url + '?remote-config=' + encodeURIComponent(url + 'config/game.json'));
+    await waitForScreen(page, 'Base_MenuStart', 60);
+    await h.frames(page, 10);
+    await tap(page, 'StartButton');
+    await waitForScreen(page, 'Base_Game', 20);
+    await tap(page, 'Long_hum');
+    const running = () => page.evaluate(() => Module.zimbleAudio.state() === 'running');
+    await h.until(running, 5, 'the audio to run');
+    await setVisibility(page, true);
+    const hidden = Date.now();
+    await h.until(() => page.evaluate(() => Module.zimbleAudio.state() === 'suspended'), 1, 'silence');
+    assert.ok(Date.now() - hidden < 1500, 'silent within a second');
+    await setVisibility(page, false);
+    await h.until(running, 5, 'the audio to run again');
+    await page.evaluate(() => Module.zimbleAudio.context().suspend());
+    await h.until(running, 5, 'the suspended context to be resumed');
+  },
+
+  // Each browser is its own player: two fresh profiles report different user ids, each a random
+  // 32-digit id kept with the browser's data.
+  async TwoBrowsersAreTwoPlayers({ page, url }) {
+    const player = async (p) => {
+      await h.open(p, url);
+      await waitForScreen(p, 'Base_MenuStart', 60);
+      const users = new Set((await h.jsonLines(p, 'analytics/product.jsonl')).map((e) => e.user));
+      assert.strictEqual(users.size, 1, 'one user in one browser');
+      const user = [...users][0];
+      assert.match(user, /^[0-9a-f]{32}$/);
+      assert.strictEqual((await h.readData(p, 'device-id')).trim(), user, 'kept with the data');
+      return user;
+    };
+    const first = await player(page);
+    const other = await h.launch();
+    try {
+      const { page: second } = await h.phonePage(other.browser);
+      assert.notStrictEqual(await player(second), first, 'another browser, another player');
+    } finally {
+      await other.close();
+    }
+  },
+
+  // A file that fails to download says so with a Retry button, and Retry loads the game; the
+  // progress is shown in bytes.
+  async AFailedDownloadOffersRetry({ page, url, problems }) {
+    await page.evaluateOnNewDocument(() => {
+      window.statusTexts = [];
+      new MutationObserver(() => {
+        const status = document.getElementById('status');
+        if (status) {
+          window.statusTexts.push(status.textContent);
+        }
+      }).observe(document, { subtree: true, childList: true, characterData: true });
+    });
+    await page.setRequestInterception(true);
+    let cut = false;
+    page.on('request', (request) => {
+      if (!cut && request.url().endsWith('/zimble.data')) {
+        cut = true;
+        request.abort('connectionreset');
+      } else {
+        request.continue();
+      }
+    });
+    await page.goto(url);
+    await page.waitForSelector('#retry:not([hidden])', { timeout: 60000 });
+    const message = await page.evaluate(() => document.getElementById('status').textContent);
+    assert.match(message, /^Cannot load the game: zimble\.data did not arrive/);
+    // What the browser says of the cut connection.
+    problems.splice(0, problems.length, ...problems.filter((p) => !/zimble\.data|ERR_CONNECTION_RESET/.test(p)));
+    await page.tap('#retry');
+    await page.waitForFunction(() => window.Module && Module.zimblePage && Module.zimblePage.frames > 0,
+                               { timeout: 90000, polling: 50 });
+    const texts = await page.evaluate(() => window.statusTexts);
+    assert.ok(texts.some((t) => /^Loading… [\d,]+ KB of [\d,]+ KB$/.test(t)), 'progress in bytes: ' + texts.join(' | '));
+  },
+
+  // The site is an installable web app (manifest, icons, service worker), and after one visit it
+  // plays with the network off.
+  async TheSiteInstallsAndPlaysOffline({ page, url }) {
+    await h.open(page, url);
+    await page.waitForFunction(() => navigator.serviceWorker.controller !== null, { timeout: 60000 });
+    const client = await page.target().createCDPSession();
+    const manifest = await client.send('Page.getAppManifest');
+    assert.deepStrictEqual(manifest.errors, [], 'the manifest parses');
+    const { installabilityErrors } = await client.send('Page.getInstallabilityErrors');
+    assert.deepStrictEqual(installabilityErrors, [], 'installable');
+
+    await page.setOfflineMode(true);
+    await h.open(page, url);
+    await waitForScreen(page, 'Base_MenuStart', 60);
+    await h.frames(page, 10);
+    await tap(page, 'StartButton');
+    await waitForScreen(page, 'Base_Game', 20);
+  },
+
+  // The browser's Back is the game's back button: it closes the open rate-us dialog and the page
+  // stays.
+  async BackClosesAnOpenDialog({ page, url }) {
+    url += '?remote-config=' + encodeURIComponent(url + 'config/short.json');
+    await h.open(page, url);
+    await waitForScreen(page, 'Base_MenuStart', 60);
+    // A player of many sessions is offered the rate-us dialog when a game ends.
+    await page.evaluate(() => {
+      FS.writeFile(Module.zimblePage.dataDir + '/prefs.json', JSON.stringify({ sc: 5 }));
+      return Module.zimblePage.save();
+    });
+    await h.open(page, url);
+    await waitForScreen(page, 'Base_MenuStart', 60);
+    await h.frames(page, 10);
+    await tap(page, 'StartButton');
+    await waitForScreen(page, 'Base_MenuTimeUp', 60);
+    await h.logLine(page, 'Trying to show rate, should?: True', 20);
+    await h.frames(page, 5);
+    const address = page.url();
+    await page.evaluate(() => history.back());
+    await h.logLine(page, 'Back: the dialog', 20);
+    await h.frames(page, 5);
+    assert.strictEqual(page.url(), address, 'the page stays');
+    assert.strictEqual(await page.evaluate(() => history.state && history.state.zimble), 'game',
+                       'and Back is the game\'s again');
+  },
+
+  // The page's transport ends a body at the download limit instead of loading it all, and says a
+  // timeout is one (the remote configuration's request, 16 MB and 10 s).
+  async TheFetchTransportStopsAtTheLimitAndTimesOut({ page, url, problems }) {
+    await h.open(page, url + '?remote-config=' + encodeURIComponent(url + 'config/endless.json'));
+    const large = await h.logLine(page, 'RemoteConfig: fetch from', 60);
+    assert.match(large, /network error: Response body larger than 16777216 bytes/);
+    await h.open(page, url + '?remote-config=' + encodeURIComponent(url + 'config/silent.json'));
+    const late = await h.logLine(page, 'config/silent.json failed', 60);
+    assert.match(late, /network error: Operation timed out after \d+ milliseconds with 0 bytes received/);
+    // Both transfers were ended by the page, which the browser reports.
+    assert.deepStrictEqual(problems.splice(0).map((p) => p.replace(/^.*\//, '')), ['endless.json', 'silent.json']);
   },
 };
 
@@ -242,8 +436,27 @@ async function main() {
     console.error('no browser build in ' + site + ': run scripts/build-web first (skipped)');
     process.exit(77);
   }
-  const server = await h.serve(site, { '/config/short.json': '{"config_gameplay_seconds": 2}',
-                                      '/config/game.json': '{"config_gameplay_seconds": 45}' });
+  const hanging = [];
+  const server = await h.serve(site, {
+    '/config/short.json': '{"config_gameplay_seconds": 2}',
+    '/config/game.json': '{"config_gameplay_seconds": 45}',
+    // A body that never ends, and an answer that never comes.
+    '/config/endless.json': (request, response) => {
+      response.writeHead(200, { 'Content-Type': 'application/json', 'Access-Control-Allow-Origin': '*' });
+      const chunk = Buffer.alloc(1 << 16, 32);
+      const more = () => {
+        while (!response.destroyed && response.write(chunk)) {
+          // until the socket is full
+        }
+        if (!response.destroyed) {
+          response.once('drain', more);
+        }
+      };
+      response.on('close', () => response.removeAllListeners('drain'));
+      more();
+    },
+    '/config/silent.json': (request, response) => hanging.push(response),
+  });
   const { browser, close } = await h.launch({ webgl: name !== 'APageWithoutWebGlSaysWhy' });
   try {
     const { page, problems } = await h.phonePage(browser);
@@ -252,6 +465,7 @@ async function main() {
     console.log(name + ': passed');
   } finally {
     await close();
+    hanging.forEach((response) => response.destroy());
     server.close();
   }
 }

@@ -1,6 +1,8 @@
 // zimble-icongen: draws the application icon from the game scene's own colours (background, the
 // countdown bar, the first four sound buttons) as PNGs at the usual hicolor sizes and as an SVG of
-// the same shapes. Usage: zimble-icongen SCENE.json OUTPUT_DIR (writes OUTPUT_DIR/hicolor/...).
+// the same shapes. Usage: zimble-icongen SCENE.json OUTPUT_DIR (writes OUTPUT_DIR/hicolor/... and
+// the web page's icons, OUTPUT_DIR/web/: the manifest's 192 and 512 px, the 180 px home-screen icon
+// of iOS and the 32 px favicon).
 
 #include "platform/frontend/PngWriter.h"
 
@@ -15,6 +17,7 @@
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -186,6 +189,13 @@ int main(int argc, char** argv) {
         }
         std::filesystem::create_directories(out / "scalable" / "apps");
         std::ofstream(out / "scalable" / "apps" / "zimble.svg") << Svg(shapes);
+        const std::filesystem::path web = std::filesystem::path(argv[2]) / "web";
+        std::filesystem::create_directories(web);
+        for (const auto& [name, size] :
+             {std::pair{"icon-192.png", 192}, std::pair{"icon-512.png", 512},
+              std::pair{"apple-touch-icon.png", 180}, std::pair{"favicon.png", 32}}) {
+            Platform::Frontend::WritePng(web / name, Render(shapes, size));
+        }
     } catch (const std::exception& e) {
         std::cerr << "zimble-icongen: " << e.what() << "\n";
         return 1;

@@ -32,6 +32,10 @@ EM_JS(int, zimble_page_network, (), {
     const connection = navigator.connection;
     return connection && connection.type === 'cellular' ? 1 : 2;
 });
+// Canvas pixels per CSS pixel.
+EM_JS(float, zimble_page_pixel_ratio, (), {
+    return Module.canvas.width / Math.max(Module.canvas.clientWidth, 1);
+});
 EM_JS(void, zimble_page_frame, (double frame, double stepMs, double drawMs, int drawn), {
     Module.zimblePage.frame(frame, stepMs, drawMs, drawn !== 0);
 });
@@ -47,12 +51,13 @@ using Runtime::Vector2;
 namespace {
 
 constexpr int MousePointer = -1;
+constexpr float FingerCssPixels = 48.0f; // the smallest touch target phone guidelines allow
 
 class Page {
 public:
     Page(Runtime::Engine& engine, PageOptions options)
         : engine(engine), screen(engine, surface, std::move(options.Overlays), std::move(options.AfterFrame)),
-          router(engine, screen.Overlays()) {
+          router(engine, screen.Overlays()), back(std::move(options.Back)) {
         Runtime::AudioSystem::SetOutput(std::make_shared<WebAudioOutput>());
         // The page has no routing table to look at; the browser knows whether it is online.
         Runtime::Application::SetInternetReachabilityProvider([] {
@@ -72,6 +77,10 @@ public:
         if (zimble_page_fit() != 0) {
             screen.Invalidate(); // a resized canvas lost its pixels
         }
+        // Small controls get a finger-sized hit area; their drawing stays as on the desktop.
+        const float scale = screen.GetPainter().View().Scale;
+        router.SetMinimumTargetSize(scale > 0.0f ? FingerCssPixels * zimble_page_pixel_ratio() / scale
+                                                 : 0.0f);
         const double now = emscripten_get_now() / 1000.0;
         const double delta = last < 0 ? 1.0 / 60.0 : std::clamp(now - last, 0.0, Draw::LongestFrameDelta);
         last = now;
@@ -101,6 +110,8 @@ public:
         }
         return emscripten_get_now() - start;
     }
+
+    bool Back() { return back && back(); }
 
     // Where the named object (or overlay button) was drawn last, in output pixels (scripts and
     // tests aim with it).
@@ -201,6 +212,7 @@ private:
     WebGlSurface surface;
     Draw::Screen screen;
     Draw::PointerRouter router;
+    std::function<bool()> back;
     double last = -1;
 };
 
@@ -230,6 +242,11 @@ extern "C" EMSCRIPTEN_KEEPALIVE void zimble_redraw() {
     if (Platform::Browser::current != nullptr) {
         Platform::Browser::current->Redraw();
     }
+}
+
+// The browser's Back (js/page.js): 1 when the game closed something, 0 when the page should go.
+extern "C" EMSCRIPTEN_KEEPALIVE int zimble_back() {
+    return Platform::Browser::current != nullptr && Platform::Browser::current->Back() ? 1 : 0;
 }
 
 // For the page's bench: see Page::TimeSteps.

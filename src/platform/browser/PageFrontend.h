@@ -16,6 +16,9 @@ struct PageOptions {
     Draw::OverlaySources Overlays;
     // Called after each engine step with the number of the frame just run (counting from 1).
     std::function<void(std::uint64_t frame)> AfterFrame;
+    // The phone's back button (the browser's Back): true when the game used it, false when the
+    // page should be left. Empty: Back leaves the page.
+    std::function<bool()> Back;
 };
 
 // Plays the engine in the page's canvas: installs the WebAudio output, listens to touch, mouse,

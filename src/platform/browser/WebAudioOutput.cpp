@@ -12,6 +12,7 @@ EM_JS(int, zimble_audio_buffer, (const void* samples, int isFloat, int frames, i
                          : HEAP16.subarray(samples >> 1, (samples >> 1) + count);
     return Module.zimbleAudio.buffer(data, isFloat ? 1.0 : 32768.0, frames, channels, rate);
 });
+EM_JS(void, zimble_audio_free, (int buffer), { Module.zimbleAudio.free(buffer); });
 EM_JS(void, zimble_audio_start, (double voice, int buffer, float volume, float pitch, int loop), {
     Module.zimbleAudio.start(voice, buffer, volume, pitch, loop);
 });
@@ -43,18 +44,18 @@ WebAudioOutput::WebAudioOutput() {
     zimble_audio_open();
 }
 
-int WebAudioOutput::ClipBuffer(const Runtime::AudioClip& clip) {
-    if (auto found = buffers.find(&clip); found != buffers.end()) {
-        return found->second;
-    }
-    const auto& data = clip.Data();
-    const bool isFloat = data.Format == Runtime::SampleFormat::Float32;
-    const void* samples = isFloat ? static_cast<const void*>(data.FloatSamples.data())
-                                  : static_cast<const void*>(data.Int16Samples.data());
-    const int buffer = zimble_audio_buffer(samples, isFloat ? 1 : 0, static_cast<int>(clip.Samples()),
-                                           clip.Channels(), clip.Frequency());
-    buffers.emplace(&clip, buffer);
-    return buffer;
+int WebAudioOutput::ClipBuffer(const std::shared_ptr<const Runtime::AudioClip>& clip) {
+    return buffers.Get(
+        clip,
+        [](const std::shared_ptr<const Runtime::AudioClip>& made) {
+            const auto& data = made->Data();
+            const bool isFloat = data.Format == Runtime::SampleFormat::Float32;
+            const void* samples = isFloat ? static_cast<const void*>(data.FloatSamples.data())
+                                          : static_cast<const void*>(data.Int16Samples.data());
+            return zimble_audio_buffer(samples, isFloat ? 1 : 0, static_cast<int>(made->Samples()),
+                                       made->Channels(), made->Frequency());
+        },
+        [](const Runtime::AudioClip*, int buffer) { zimble_audio_free(buffer); });
 }
 
 VoiceId WebAudioOutput::Start(const Runtime::VoiceSettings& settings) {
@@ -62,7 +63,7 @@ VoiceId WebAudioOutput::Start(const Runtime::VoiceSettings& settings) {
         settings.Clip->Frequency() <= 0) {
         return NoVoice;
     }
-    const int buffer = ClipBuffer(*settings.Clip);
+    const int buffer = ClipBuffer(settings.Clip);
     if (buffer == 0) {
         return NoVoice;
     }
@@ -97,6 +98,7 @@ float WebAudioOutput::Position(VoiceId voice) const {
 
 void WebAudioOutput::Update(float) {
     zimble_audio_reap();
+    buffers.Sweep([](const Runtime::AudioClip*, int buffer) { zimble_audio_free(buffer); });
 }
 
 void WebAudioOutput::SetPaused(bool paused) {

@@ -1,8 +1,9 @@
 #pragma once
 
 #include "platform/engine/audio/AudioOutput.h"
+#include "platform/engine/audio/ClipCache.h"
 
-#include <unordered_map>
+#include <memory>
 
 namespace Platform::Browser {
 
@@ -25,10 +26,11 @@ public:
     void SetPaused(bool paused) override;
 
 private:
-    int ClipBuffer(const Runtime::AudioClip& clip);
+    int ClipBuffer(const std::shared_ptr<const Runtime::AudioClip>& clip);
 
-    // The page's buffer of each clip, made on the clip's first play (clips live as long as the game).
-    std::unordered_map<const Runtime::AudioClip*, int> buffers;
+    // The page's buffer of each clip, made on the clip's first play and freed once nobody holds
+    // the clip (a voice still playing it keeps the sound in the page until it ends).
+    Runtime::ClipCache<int> buffers;
     Runtime::VoiceId next = 1;
 };
 

@@ -1,6 +1,8 @@
 #include "platform/draw/OverlayLayer.h"
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 
 namespace Platform::Draw {
 
@@ -160,16 +162,35 @@ void OverlayLayer::DrawBanner(Painter& painter, const Overlay& overlay) {
     }
 }
 
-std::optional<OverlayLayer::ButtonHit> OverlayLayer::ButtonAt(Vector2 canvas) const {
+std::optional<OverlayLayer::ButtonHit> OverlayLayer::ButtonAt(Vector2 canvas, float minimumTargetSize) const {
+    const Hit* nearest = nullptr;
+    float nearestDistance = std::numeric_limits<float>::infinity();
     for (auto it = hits.rbegin(); it != hits.rend(); ++it) {
         if (modal && !it->Modal) {
-            return std::nullopt;
+            break;
         }
         if (it->Box.Contains(canvas)) {
-            return ButtonHit{it->Label, it->OnClick ? it->OnClick : [] {}};
+            nearest = &*it;
+            break;
+        }
+        // Measured unrotated: overlay buttons are upright.
+        const Vector2 half{std::max(it->Box.Size.x, minimumTargetSize) * 0.5f,
+                           std::max(it->Box.Size.y, minimumTargetSize) * 0.5f};
+        const float dx = std::abs(canvas.x - it->Box.Center.x);
+        const float dy = std::abs(canvas.y - it->Box.Center.y);
+        if (minimumTargetSize > 0.0f && dx <= half.x && dy <= half.y) {
+            const float distance = std::hypot(std::max(0.0f, dx - it->Box.Size.x * 0.5f),
+                                              std::max(0.0f, dy - it->Box.Size.y * 0.5f));
+            if (distance < nearestDistance) {
+                nearest = &*it;
+                nearestDistance = distance;
+            }
         }
     }
-    return std::nullopt;
+    if (!nearest) {
+        return std::nullopt;
+    }
+    return ButtonHit{nearest->Label, nearest->OnClick ? nearest->OnClick : [] {}};
 }
 
 std::optional<Quad> OverlayLayer::FindButton(std::string_view label) const {

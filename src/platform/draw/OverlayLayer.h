@@ -25,8 +25,9 @@ public:
         std::function<void()> OnClick; // never empty
     };
     // The button under a canvas point, from the top overlay down (under a modal overlay only the
-    // modal overlays' buttons count).
-    std::optional<ButtonHit> ButtonAt(Runtime::Vector2 canvas) const;
+    // modal overlays' buttons count). With a minimum target size (canvas units), a point on no
+    // button reaches the nearest button whose box, grown to the minimum, contains it.
+    std::optional<ButtonHit> ButtonAt(Runtime::Vector2 canvas, float minimumTargetSize = 0.0f) const;
     // Where the button with this label was drawn (scripts click overlay buttons by label).
     std::optional<Quad> FindButton(std::string_view label) const;
 

@@ -19,14 +19,14 @@ void PointerRouter::Down(int id, Vector2 canvas) {
         Up(id, canvas);
     }
     Pointer& pointer = pointers[id];
-    if (auto button = overlays.ButtonAt(canvas)) {
+    if (auto button = overlays.ButtonAt(canvas, minimumTargetSize)) {
         pointer.OverlayButton = std::move(*button);
         return;
     }
     if (overlays.IsModal()) {
         return; // on a modal overlay but off its buttons: the game below gets nothing
     }
-    pointer.Ui = std::make_unique<Runtime::UiPointer>(engine);
+    pointer.Ui = std::make_unique<Runtime::UiPointer>(engine, minimumTargetSize);
     pointer.Ui->Down(ToModel(canvas));
 }
 
@@ -48,7 +48,8 @@ void PointerRouter::Up(int id, Vector2 canvas) {
         pointer.Ui->Up(ToModel(canvas));
     } else if (pointer.OverlayButton) {
         // Like a button: it counts when the finger comes up over what it went down on.
-        if (auto under = overlays.ButtonAt(canvas); under && under->Label == pointer.OverlayButton->Label) {
+        if (auto under = overlays.ButtonAt(canvas, minimumTargetSize);
+            under && under->Label == pointer.OverlayButton->Label) {
             pointer.OverlayButton->OnClick();
         }
     }

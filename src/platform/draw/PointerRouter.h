@@ -34,6 +34,10 @@ public:
 
     bool IsDown(int pointer) const { return pointers.contains(pointer); }
 
+    // The smallest hit area of a control or an overlay button, in canvas units: a touch screen's
+    // finger (see UiRaycaster::Raycast). 0, the default, hits exactly what is drawn.
+    void SetMinimumTargetSize(float canvasUnits) { minimumTargetSize = canvasUnits; }
+
 private:
     struct Pointer {
         std::unique_ptr<Runtime::UiPointer> Ui;
@@ -47,6 +51,7 @@ private:
     std::map<int, Pointer> pointers;
     bool focused = true;
     bool paused = false;
+    float minimumTargetSize = 0.0f;
 };
 
 } // namespace Platform::Draw

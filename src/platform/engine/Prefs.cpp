@@ -160,7 +160,8 @@ bool WriteAll(int fd, const std::string& data) {
 
 } // namespace
 
-FilePrefsStore::FilePrefsStore(std::filesystem::path path_) : path(std::move(path_)) {
+FilePrefsStore::FilePrefsStore(std::filesystem::path path_, std::function<void()> written_)
+    : path(std::move(path_)), written(std::move(written_)) {
     Load();
 }
 
@@ -279,6 +280,9 @@ bool FilePrefsStore::WriteLocked() {
     if (dirFd >= 0) {
         ::fsync(dirFd);
         ::close(dirFd);
+    }
+    if (written) {
+        written();
     }
     return true;
 }

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -52,7 +53,10 @@ public:
     // Far more than a few settings need.
     static constexpr std::size_t MaxFileBytes = 1u << 20;
 
-    explicit FilePrefsStore(std::filesystem::path path);
+    // `written`, when set, is called after each write that reached the file (with the store's lock
+    // held: it must not use the store), for a player whose files need a further step to be kept
+    // (the browser copies its data folder to IndexedDB).
+    explicit FilePrefsStore(std::filesystem::path path, std::function<void()> written = {});
 
     std::optional<PrefValue> Get(std::string_view key) const override;
     void Set(std::string_view key, PrefValue value) override;
@@ -72,6 +76,7 @@ private:
     bool WriteLocked();
 
     std::filesystem::path path;
+    std::function<void()> written;
     mutable std::mutex mutex;
     std::map<std::string, PrefValue, std::less<>> values;
     bool inMemoryOnly = false; // a folder stands where the file goes

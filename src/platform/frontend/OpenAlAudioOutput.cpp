@@ -24,25 +24,23 @@ OpenAlAudioOutput::OpenAlAudioOutput(std::unique_ptr<AlDevice> device) : mixer(s
 
 PcmView OpenAlAudioOutput::ViewOf(const std::shared_ptr<const Runtime::AudioClip>& clip) {
     const Runtime::PcmData& data = clip->Data();
-    auto [entry, added] = clips.try_emplace(clip.get());
-    if (added || entry->second.Owner.expired()) {
-        // A new clip, or a new one at the address of a dead one: drop what the old one left.
-        if (!added) {
-            mixer.ForgetClip(clip.get());
-        }
-        entry->second = Clip{clip, {}};
-        if (data.Format == Runtime::SampleFormat::Float32) {
-            auto& converted = entry->second.Converted;
-            converted.reserve(data.FloatSamples.size());
-            for (float sample : data.FloatSamples) {
-                const float clamped = std::isfinite(sample) ? std::clamp(sample, -1.0f, 1.0f) : 0.0f;
-                converted.push_back(static_cast<std::int16_t>(std::lround(clamped * 32767.0f)));
+    const auto& converted = clips.Get(
+        clip,
+        [](const std::shared_ptr<const Runtime::AudioClip>& made) {
+            std::vector<std::int16_t> widened;
+            if (made->Data().Format == Runtime::SampleFormat::Float32) {
+                widened.reserve(made->Data().FloatSamples.size());
+                for (float sample : made->Data().FloatSamples) {
+                    const float clamped = std::isfinite(sample) ? std::clamp(sample, -1.0f, 1.0f) : 0.0f;
+                    widened.push_back(static_cast<std::int16_t>(std::lround(clamped * 32767.0f)));
+                }
             }
-        }
-    }
-    const std::int16_t* samples = data.Format == Runtime::SampleFormat::Float32
-                                      ? entry->second.Converted.data()
-                                      : data.Int16Samples.data();
+            return widened;
+        },
+        // A new clip at the address of a dead one: drop what the old one left.
+        [this](const Runtime::AudioClip* dead, const auto&) { mixer.ForgetClip(dead); });
+    const std::int16_t* samples =
+        data.Format == Runtime::SampleFormat::Float32 ? converted.data() : data.Int16Samples.data();
     return PcmView{samples, data.FrameCount(), data.Channels, data.SampleRate};
 }
 
@@ -96,14 +94,7 @@ void OpenAlAudioOutput::Update(float deltaSeconds) {
     mixer.Update(std::isfinite(deltaSeconds) ? deltaSeconds : 0.0);
     std::erase_if(voices, [this](const auto& entry) { return !mixer.IsPlaying(entry.first); });
     // Buffers of clips that nobody holds any more go back to OpenAL.
-    for (auto it = clips.begin(); it != clips.end();) {
-        if (it->second.Owner.expired()) {
-            mixer.ForgetClip(it->first);
-            it = clips.erase(it);
-        } else {
-            ++it;
-        }
-    }
+    clips.Sweep([this](const Runtime::AudioClip* dead, const auto&) { mixer.ForgetClip(dead); });
 }
 
 void OpenAlAudioOutput::SetPaused(bool paused) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/engine/audio/AudioOutput.h"
+#include "platform/engine/audio/ClipCache.h"
 #include "platform/frontend/AlMixer.h"
 
 #include <functional>
@@ -24,6 +25,9 @@ public:
     explicit OpenAlAudioOutput(std::unique_ptr<AlDevice> device);
 
     bool IsSilent() const { return mixer.IsSilent(); }
+    // The sound stops and the device is let go now, not when the last channel holding this output
+    // goes (with the engine, after the window has closed); the output is silent from then on.
+    void Close() { mixer.Close(); }
     // Loopback only: the next `frames` stereo frames of the mix, interleaved.
     std::vector<float> Render(int frames) { return mixer.Render(frames); }
     std::size_t PlayingVoices() const { return mixer.PlayingVoices(); }
@@ -39,10 +43,6 @@ public:
     void SetPaused(bool paused) override;
 
 private:
-    struct Clip {
-        std::weak_ptr<const Runtime::AudioClip> Owner;
-        std::vector<std::int16_t> Converted; // float clips, widened once
-    };
     struct Voice {
         std::shared_ptr<const Runtime::AudioClip> Clip; // kept alive while it plays
         VoiceParams Params;
@@ -52,7 +52,7 @@ private:
     void Change(Runtime::VoiceId voice, const std::function<void(VoiceParams&)>& change);
 
     AlMixer mixer;
-    std::unordered_map<const Runtime::AudioClip*, Clip> clips;
+    Runtime::ClipCache<std::vector<std::int16_t>> clips; // float clips, widened once
     std::unordered_map<Runtime::VoiceId, Voice> voices;
 };
 

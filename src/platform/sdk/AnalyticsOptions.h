@@ -19,6 +19,8 @@ struct AnalyticsOptions {
     std::function<double()> GameClock;
     // Wall clock for the "time" member; empty: the system clock.
     std::function<std::chrono::system_clock::time_point()> WallClock;
+    // Called after each line that reached a file (see JsonLinesFile); empty: nothing.
+    std::function<void()> Appended;
 };
 
 } // namespace Platform::Sdk

@@ -15,7 +15,7 @@ constexpr std::size_t MaxKeptLineCapacity = 64 * 1024;
 AppAnalytics::AppAnalytics(AnalyticsOptions analyticsOptions) : options(std::move(analyticsOptions)) {
     UpdateLineTail();
     if (!options.Directory.empty()) {
-        file = std::make_unique<JsonLinesFile>(options.Directory / std::string(FileName));
+        file = std::make_unique<JsonLinesFile>(options.Directory / std::string(FileName), options.Appended);
         if (!file->IsOpen()) {
             Runtime::Log::Warning("App analytics cannot write to " + file->Path().string() + ": it " +
                                   file->Problem());

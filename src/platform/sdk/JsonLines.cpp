@@ -363,7 +363,8 @@ std::optional<std::string_view> JsonLinesFile::MendLine(std::string_view line) {
     return std::nullopt;
 }
 
-JsonLinesFile::JsonLinesFile(std::filesystem::path filePath) : path(std::move(filePath)) {
+JsonLinesFile::JsonLinesFile(std::filesystem::path filePath, std::function<void()> appendedHook)
+    : path(std::move(filePath)), appended(std::move(appendedHook)) {
     std::error_code error;
     if (path.has_parent_path()) {
         std::filesystem::create_directories(path.parent_path(), error);
@@ -534,6 +535,9 @@ bool JsonLinesFile::Append(std::string_view line) {
     }
     unfinished = false;
     failing = false;
+    if (appended) {
+        appended();
+    }
     return true;
 }
 

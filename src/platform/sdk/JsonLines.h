@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -41,7 +42,9 @@ class JsonLinesFile {
 public:
     // Creates the folder when missing. The file must be a regular file (a symbolic link is not
     // followed); if it cannot be opened, appends are dropped (IsOpen() false, Problem() says why).
-    explicit JsonLinesFile(std::filesystem::path path);
+    // `appended`, when set, is called after each line that reached the file (with the file's lock
+    // held: it must not append), for a player whose files need a further step to be kept.
+    explicit JsonLinesFile(std::filesystem::path path, std::function<void()> appended = {});
     ~JsonLinesFile();
     JsonLinesFile(const JsonLinesFile&) = delete;
     JsonLinesFile& operator=(const JsonLinesFile&) = delete;
@@ -66,6 +69,7 @@ private:
     void CutBack(std::size_t written, int error);
 
     std::filesystem::path path;
+    std::function<void()> appended;
     int descriptor = -1;
     std::string problem;
     std::uintmax_t repairedBytes = 0;

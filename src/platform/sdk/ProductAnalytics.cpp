@@ -27,7 +27,7 @@ constexpr std::size_t MaxKeptLineCapacity = 64 * 1024;
 ProductAnalytics::ProductAnalytics(AnalyticsOptions analyticsOptions) : options(std::move(analyticsOptions)) {
     UpdateLineTail();
     if (!options.Directory.empty()) {
-        file = std::make_unique<JsonLinesFile>(options.Directory / std::string(FileName));
+        file = std::make_unique<JsonLinesFile>(options.Directory / std::string(FileName), options.Appended);
         if (!file->IsOpen()) {
             Runtime::Log::Warning("Product analytics cannot write to " + file->Path().string() + ": it " +
                                   file->Problem());
@@ -129,6 +129,11 @@ void ProductAnalytics::UpdateLineTail() {
     lineTail += ", \"key\": ";
     Json::AppendQuoted(lineTail, keyFingerprint);
     Detail::AppendEventEnd(lineTail, userProperties);
+}
+
+bool ProductAnalytics::IsWriting() const {
+    std::lock_guard lock(mutex);
+    return file && file->IsOpen();
 }
 
 bool ProductAnalytics::IsInitialized() const {

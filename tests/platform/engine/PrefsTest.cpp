@@ -257,3 +257,22 @@ TEST_F(PrefsFixture, AKillDuringWritesNeverLeavesATornFile) {
     }
     EXPECT_TRUE(std::filesystem::exists(path));
 }
+
+// A player whose files need a further step to be kept (the browser's IndexedDB) is told of each
+// write that reached the file, and only of those.
+TEST_F(PrefsFixture, TheWrittenHookHearsOfEveryWriteThatReachedTheFile) {
+    int written = 0;
+    FilePrefsStore store(dir.Path() / "prefs.json", [&] { ++written; });
+    store.Set("sc", 1);
+    store.Delete("sc");
+    store.Delete("sc"); // nothing to delete: nothing written
+    store.Save();
+    EXPECT_EQ(written, 3);
+    store.Set("pad", std::string(FilePrefsStore::MaxFileBytes, 'x'));
+    EXPECT_EQ(written, 3) << "a refused save is not announced";
+
+    std::filesystem::create_directory(dir.Path() / "folder.json");
+    FilePrefsStore inMemory(dir.Path() / "folder.json", [&] { ++written; });
+    inMemory.Set("sc", 1);
+    EXPECT_EQ(written, 3) << "values only in memory are not announced";
+}

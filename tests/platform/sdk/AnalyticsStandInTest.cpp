@@ -162,7 +162,7 @@ TEST(AnalyticsStandIns, SharedInstancesCanBeReplacedByThePlayer) {
 
 TEST(AnalyticsStandIns, TheDefaultClockIsTheEnginesScaledTime) {
     AnalyticsTempDir dir;
-    AppAnalytics analytics(AnalyticsOptions{dir.Path(), {}, {}});
+    AppAnalytics analytics(AnalyticsOptions{dir.Path(), {}, {}, {}});
     analytics.LogEvent("before");
     {
         Platform::Runtime::Engine engine;
@@ -282,6 +282,35 @@ TEST(JsonLinesFile, ALinkOrAFifoInPlaceOfTheFileIsNotOpened) {
     }
     EXPECT_EQ(ReadAll(victim), "keep\n");
     EXPECT_TRUE(std::filesystem::is_symlink(link));
+}
+
+// A player whose files need a further step to be kept (the browser's IndexedDB) hears of each line
+// that reached a file, from both stand-ins, and of nothing that was dropped.
+TEST(AnalyticsStandIns, TheAppendedHookHearsOfEveryLineWritten) {
+    AnalyticsTempDir dir;
+    int appended = 0;
+    auto options = OptionsIn(dir.Path());
+    options.Appended = [&] { ++appended; };
+    ProductAnalytics product(options);
+    product.LogEvent("before initialisation", {});
+    product.Initialize("key");
+    product.LogEvent("one", {});
+    AppAnalytics app(options);
+    app.LogEvent(AppAnalytics::EventAppOpen);
+    EXPECT_EQ(appended, 2);
+    EXPECT_EQ(ReadJsonLines(dir.Path() / "analytics" / "product.jsonl").size() +
+                  ReadJsonLines(dir.Path() / "analytics" / "app.jsonl").size(),
+              2u);
+
+    AnalyticsTempDir unusable;
+    std::ofstream(unusable.Path() / "analytics") << "a file where the folder should be";
+    ScopedLogCapture log;
+    auto dropped = OptionsIn(unusable.Path());
+    dropped.Appended = [&] { ++appended; };
+    ProductAnalytics lost(dropped);
+    lost.Initialize("key");
+    lost.LogEvent("lost", {});
+    EXPECT_EQ(appended, 2);
 }
 
 TEST(JsonLinesFile, AnUnusableLocationDropsAppendsQuietly) {

@@ -1,28 +1,66 @@
 // The page side of WebAudioOutput. One buffer source per voice, through its own gain into the
 // mix; the mix goes through an analyser to the speakers (the analyser lets a test hear the page).
 // Browsers keep a fresh context suspended until a user gesture: the first touch, click or key
-// resumes it.
+// resumes it. The context runs while the game is not paused and the page is shown: the page's own
+// events suspend and resume it at once (a hidden page runs no frames to tell the game), and a
+// context the browser suspends by itself (a phone call, another app's sound) is resumed.
 Module.zimbleAudio = (function () {
   let context = null;
   let mix = null;
   let analyser = null;
   let paused = false;
+  let hidden = typeof document !== 'undefined' && document.visibilityState === 'hidden';
   const buffers = [null];
   const voices = new Map();
 
-  function unlock() {
-    if (context && context.state === 'suspended' && !paused) {
-      context.resume();
+  function wanted() {
+    return !paused && !hidden;
+  }
+
+  function resume() {
+    if (context && context.state !== 'running' && context.state !== 'closed' && wanted()) {
+      context.resume().catch(function () {
+        // Not allowed before a gesture: the next touch resumes it.
+      });
     }
   }
 
-  // The game's audio clock: wall time that stands still while the page is paused. Not the
-  // context's clock, which stands still until the first gesture unlocks it.
+  // The game's audio clock: wall time that stands still while the game is paused or the page
+  // hidden. Not the context's clock, which stands still until the first gesture unlocks it.
   let pausedAt = -1;
   let pausedTotal = 0;
   function now() {
     const wall = performance.now() / 1000;
     return (pausedAt >= 0 ? pausedAt : wall) - pausedTotal;
+  }
+
+  // Brings the clock and the context in line with `paused` and `hidden`.
+  function apply() {
+    const wall = performance.now() / 1000;
+    if (!wanted() && pausedAt < 0) {
+      pausedAt = wall;
+    } else if (wanted() && pausedAt >= 0) {
+      pausedTotal += wall - pausedAt;
+      pausedAt = -1;
+    }
+    if (!context) {
+      return;
+    }
+    if (!wanted()) {
+      if (context.state === 'running') {
+        context.suspend();
+      }
+    } else if (navigator.userActivation === undefined || navigator.userActivation.hasBeenActive) {
+      resume();
+    }
+  }
+
+  function onVisibility() {
+    const value = document.visibilityState === 'hidden';
+    if (value !== hidden) {
+      hidden = value;
+      apply();
+    }
   }
 
   // Seconds into the clip at pitch 1, from the playback rate's history since the last change.
@@ -53,8 +91,15 @@ Module.zimbleAudio = (function () {
       mix.connect(analyser);
       analyser.connect(context.destination);
       for (const type of ['pointerdown', 'touchend', 'mousedown', 'keydown']) {
-        window.addEventListener(type, unlock, { capture: true, passive: true });
+        window.addEventListener(type, resume, { capture: true, passive: true });
       }
+      context.addEventListener('statechange', resume);
+      document.addEventListener('visibilitychange', onVisibility);
+      window.addEventListener('pagehide', function () {
+        hidden = true;
+        apply();
+      });
+      window.addEventListener('pageshow', onVisibility);
     },
     buffer: function (samples, scale, frames, channels, rate) {
       if (!context) {
@@ -67,8 +112,26 @@ Module.zimbleAudio = (function () {
           out[i] = samples[i * channels + c] / scale;
         }
       }
+      // A freed slot is taken again, so a game that swaps its clips does not grow the list.
+      const free = buffers.indexOf(undefined, 1);
+      if (free > 0) {
+        buffers[free] = buffer;
+        return free;
+      }
       buffers.push(buffer);
       return buffers.length - 1;
+    },
+    // A voice still playing the buffer keeps its sound until it ends.
+    free: function (buffer) {
+      if (buffer > 0 && buffer < buffers.length) {
+        buffers[buffer] = undefined;
+      }
+    },
+    // Buffers the page holds, for tests.
+    bufferCount: function () {
+      return buffers.filter(function (buffer) {
+        return !!buffer;
+      }).length;
     },
     start: function (id, buffer, volume, pitch, loop) {
       if (!context || !buffers[buffer]) {
@@ -151,24 +214,9 @@ Module.zimbleAudio = (function () {
       over.forEach(Module.zimbleAudio.stop);
     },
     pause: function (value) {
-      if (!!value === paused) {
-        return;
-      }
-      paused = !!value;
-      const wall = performance.now() / 1000;
-      if (paused) {
-        pausedAt = wall;
-      } else {
-        pausedTotal += wall - pausedAt;
-        pausedAt = -1;
-      }
-      if (!context) {
-        return;
-      }
-      if (paused) {
-        context.suspend();
-      } else if (context.state === 'suspended' && navigator.userActivation && navigator.userActivation.hasBeenActive) {
-        context.resume();
+      if (!!value !== paused) {
+        paused = !!value;
+        apply();
       }
     },
     // The loudness of the mix right now (root mean square), for tests.
@@ -186,6 +234,10 @@ Module.zimbleAudio = (function () {
     },
     state: function () {
       return context ? context.state : 'none';
+    },
+    // The context itself, for tests (one suspends it as a phone's browser would).
+    context: function () {
+      return context;
     },
   };
 })();

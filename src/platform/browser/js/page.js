@@ -28,36 +28,162 @@ Module.arguments = (function () {
 
 Module.zimblePage = (function () {
   const dataDir = '/data';
-  let syncing = null;
-  let again = false;
+  const deviceIdFile = dataDir + '/device-id';
+  let requested = false;
   let onStarted = [];
   let isStarted = false;
+  let deviceId = '';
 
-  // Writes the data folder to IndexedDB; resolves once it is there. Overlapping calls are folded.
-  function save() {
-    if (syncing) {
-      again = true;
-      return syncing;
-    }
-    syncing = new Promise(function (resolve) {
-      FS.syncfs(false, function (error) {
-        if (error) {
-          console.warn('Cannot save the game data: ' + error);
-        }
-        resolve();
+  // What IndexedDB holds of the data folder (its database and the times of its files), known
+  // since the load: a save writes only what changed since, with no walk over the database first.
+  let kept = null;
+
+  function mount() {
+    return FS.lookupPath(dataDir).node.mount;
+  }
+
+  // After the load, IndexedDB holds what the folder holds.
+  function rememberKept(done) {
+    IDBFS.getDB(mount().mountpoint, function (error, db) {
+      if (error) {
+        return done(error);
+      }
+      IDBFS.getLocalSet(mount(), function (failed, local) {
+        kept = failed ? null : { db: db, entries: local.entries };
+        done(failed);
       });
-    }).then(function () {
-      syncing = null;
-      if (again) {
-        again = false;
-        return save();
+    });
+  }
+
+  // Writes the changed files of the data folder to IndexedDB; resolves once they are there. The
+  // whole change goes out now, in one transaction committed at once, so a page closed right
+  // after keeps it; transactions run in the order they are made.
+  function save() {
+    return new Promise(function (resolve) {
+      const warn = function (error) {
+        console.warn('Cannot save the game data: ' + error);
+        kept = kept && { db: kept.db, entries: {} }; // everything again next time
+        resolve();
+      };
+      if (!kept) {
+        FS.syncfs(false, function (error) {
+          if (error) {
+            warn(error);
+          } else {
+            resolve();
+          }
+        });
+        return;
+      }
+      IDBFS.getLocalSet(mount(), function (error, local) {
+        if (error) {
+          return warn(error);
+        }
+        const changed = Object.keys(local.entries).filter(function (path) {
+          const was = kept.entries[path];
+          return !was || was.timestamp.getTime() !== local.entries[path].timestamp.getTime();
+        });
+        const gone = Object.keys(kept.entries).filter(function (path) {
+          return !local.entries[path];
+        });
+        if (!changed.length && !gone.length) {
+          return resolve();
+        }
+        let transaction;
+        try {
+          transaction = kept.db.transaction([IDBFS.DB_STORE_NAME], 'readwrite');
+          const store = transaction.objectStore(IDBFS.DB_STORE_NAME);
+          // Folders before their files; files before their folders go.
+          changed.sort().forEach(function (path) {
+            IDBFS.loadLocalEntry(path, function (failed, entry) {
+              if (failed) {
+                throw failed;
+              }
+              store.put(entry, path);
+            });
+          });
+          gone.sort().reverse().forEach(function (path) {
+            store.delete(path);
+          });
+        } catch (failed) {
+          if (transaction) {
+            transaction.abort();
+          }
+          return warn(failed);
+        }
+        transaction.oncomplete = function () {
+          resolve();
+        };
+        transaction.onabort = function () {
+          warn(transaction.error || 'the transaction was aborted');
+        };
+        if (transaction.commit) {
+          transaction.commit();
+        }
+        kept.entries = local.entries;
+      });
+    });
+  }
+
+  // This browser's player id: 32 random hex digits made on the first visit and kept in the data
+  // folder (a bad or missing file gets a new one).
+  function loadDeviceId() {
+    try {
+      const kept = FS.readFile(deviceIdFile, { encoding: 'utf8' }).trim();
+      if (/^[0-9a-f]{32}$/.test(kept)) {
+        deviceId = kept;
+        return;
+      }
+    } catch (e) {
+      // first visit
+    }
+    const bytes = new Uint8Array(16);
+    crypto.getRandomValues(bytes);
+    deviceId = Array.from(bytes, function (b) {
+      return (b < 16 ? '0' : '') + b.toString(16);
+    }).join('');
+    try {
+      FS.writeFile(deviceIdFile, deviceId + '\n');
+      requestSave();
+    } catch (e) {
+      console.warn('Cannot keep the player id: ' + e);
+    }
+  }
+
+  // A file changed: saved once the current task is over, so the writes of one frame go in one
+  // transaction.
+  function requestSave() {
+    if (requested) {
+      return;
+    }
+    requested = true;
+    queueMicrotask(function () {
+      requested = false;
+      save();
+    });
+  }
+
+  // The browser's Back is the game's back button: one extra history entry stays on top, and going
+  // back from it asks the game; the game closes what is open and the entry comes back, or, on a
+  // menu, the page is left.
+  function keepBackInGame() {
+    history.replaceState({ zimble: 'below' }, '');
+    history.pushState({ zimble: 'game' }, '');
+    window.addEventListener('popstate', function (event) {
+      if (event.state && event.state.zimble === 'game') {
+        return; // forward again
+      }
+      if (Module.ccall('zimble_back', 'number', [], [])) {
+        history.pushState({ zimble: 'game' }, '');
+      } else {
+        history.back();
       }
     });
-    return syncing;
   }
 
   function started() {
     isStarted = true;
+    keepBackInGame();
     const waiting = onStarted;
     onStarted = [];
     waiting.forEach(function (resolve) {
@@ -69,6 +195,12 @@ Module.zimblePage = (function () {
   return {
     dataDir: dataDir,
     save: save,
+    requestSave: requestSave,
+    loadDeviceId: loadDeviceId,
+    rememberKept: rememberKept,
+    deviceId: function () {
+      return deviceId;
+    },
     // The game cannot start: says why in place of "Loading…", and in the console.
     fail: function (message) {
       console.error(message);
@@ -141,7 +273,13 @@ Module.preRun.push(function () {
     if (error) {
       console.warn('Cannot read the saved game data: ' + error);
     }
-    removeRunDependency('zimble-data');
+    Module.zimblePage.rememberKept(function (failed) {
+      if (failed) {
+        console.warn('Saving the game data the slow way: ' + failed);
+      }
+      Module.zimblePage.loadDeviceId();
+      removeRunDependency('zimble-data');
+    });
   });
   addRunDependency('zimble-fonts');
   // Cut down to the glyphs the game draws (see cmake/BrowserSite.cmake).
@@ -156,8 +294,8 @@ Module.preRun.push(function () {
   }).then(function () {
     removeRunDependency('zimble-fonts');
   });
-  // Saved every few seconds and whenever the page goes to the background or away.
-  setInterval(Module.zimblePage.save, 2000);
+  // The game asks for a save after each write (requestSave); the page saves again when it goes to
+  // the background or away, for what else changed (the log).
   document.addEventListener('visibilitychange', function () {
     if (document.visibilityState === 'hidden') {
       Module.zimblePage.save();

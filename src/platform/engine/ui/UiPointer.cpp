@@ -8,7 +8,7 @@ namespace Platform::Runtime {
 
 void UiPointer::Down(Vector2 point) {
     Cancel();
-    const UiHit hit = UiRaycaster::Raycast(engine, point);
+    const UiHit hit = UiRaycaster::Raycast(engine, point, minimumTargetSize);
     if (!hit.Control || !hit.Control->IsInteractable()) {
         return;
     }
@@ -35,7 +35,7 @@ void UiPointer::Up(Vector2 point) {
     }
     button->Release();
     // Release handlers may have changed the UI: ask again what is under the pointer.
-    if (UiRaycaster::Raycast(engine, point).Control == was) {
+    if (UiRaycaster::Raycast(engine, point, minimumTargetSize).Control == was) {
         button->Click();
     }
 }

@@ -14,7 +14,9 @@ class Selectable;
 // end and by tests that click and drag through the model.
 class UiPointer {
 public:
-    explicit UiPointer(Engine& engine) : engine(engine) {}
+    // `minimumTargetSize`: see UiRaycaster::Raycast (a finger's size on a touch screen; 0: exact).
+    explicit UiPointer(Engine& engine, float minimumTargetSize = 0.0f)
+        : engine(engine), minimumTargetSize(minimumTargetSize) {}
 
     void Down(Vector2 canvasPoint);
     void Move(Vector2 canvasPoint);
@@ -30,6 +32,7 @@ public:
 
 private:
     Engine& engine;
+    float minimumTargetSize;
     Ref<Selectable> captured;
 };
 

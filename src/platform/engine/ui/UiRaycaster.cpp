@@ -8,6 +8,8 @@
 #include "platform/engine/ui/Selectable.h"
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 
 namespace Platform::Runtime {
 
@@ -39,6 +41,28 @@ void Visit(SceneObject& object, const Rect& parentRect, Vector2 canvasSize,
     }
 }
 
+// The control that receives a pointer on the graphic: the first Selectable on its object or above.
+Ref<Selectable> ControlOf(Graphic& graphic) {
+    for (SceneObject* at = &graphic.Object(); at; at = at->Parent().Get()) {
+        if (auto control = at->GetComponent<Selectable>()) {
+            return control;
+        }
+    }
+    return {};
+}
+
+// How far the point is from the rectangle, when the rectangle grown to `minimum` each way around
+// its centre contains it; infinity when it does not.
+float GrownDistance(const Rect& rect, Vector2 point, float minimum) {
+    const Vector2 center = rect.Center();
+    const float dx = std::abs(point.x - center.x);
+    const float dy = std::abs(point.y - center.y);
+    if (dx > std::max(rect.width, minimum) * 0.5f || dy > std::max(rect.height, minimum) * 0.5f) {
+        return std::numeric_limits<float>::infinity();
+    }
+    return std::hypot(std::max(0.0f, dx - rect.width * 0.5f), std::max(0.0f, dy - rect.height * 0.5f));
+}
+
 } // namespace
 
 std::vector<UiElement> UiRaycaster::Collect(Engine& engine) {
@@ -63,24 +87,30 @@ std::vector<UiElement> UiRaycaster::Collect(Engine& engine) {
     return elements;
 }
 
-UiHit UiRaycaster::Raycast(Engine& engine, Vector2 point) {
+UiHit UiRaycaster::Raycast(Engine& engine, Vector2 point, float minimumTargetSize) {
     const std::vector<UiElement> elements = Collect(engine);
+    UiHit nearest;
+    float nearestDistance = std::numeric_limits<float>::infinity();
     for (auto it = elements.rbegin(); it != elements.rend(); ++it) {
         Graphic* graphic = it->Target.Get();
-        if (!graphic || !graphic->RaycastTarget() || !it->BlocksRaycasts || !it->CanvasRect.Contains(point)) {
+        if (!graphic || !graphic->RaycastTarget() || !it->BlocksRaycasts) {
             continue;
         }
-        UiHit hit;
-        hit.Target = it->Target;
-        for (SceneObject* at = &graphic->Object(); at; at = at->Parent().Get()) {
-            if (auto control = at->GetComponent<Selectable>()) {
-                hit.Control = control;
-                break;
+        if (it->CanvasRect.Contains(point)) {
+            UiHit hit{it->Target, ControlOf(*graphic)};
+            return hit.Control || !nearest ? hit : nearest;
+        }
+        if (minimumTargetSize > 0.0f) {
+            const float distance = GrownDistance(it->CanvasRect, point, minimumTargetSize);
+            if (distance < nearestDistance && it->Interactable) {
+                if (auto control = ControlOf(*graphic); control && control->IsInteractable()) {
+                    nearest = UiHit{it->Target, control};
+                    nearestDistance = distance;
+                }
             }
         }
-        return hit;
     }
-    return {};
+    return nearest;
 }
 
 } // namespace Platform::Runtime

@@ -43,7 +43,11 @@ public:
     // Back to front.
     static std::vector<UiElement> Collect(Engine& engine);
     // The topmost raycast target containing the canvas point whose canvas groups block raycasts.
-    static UiHit Raycast(Engine& engine, Vector2 canvasPoint);
+    // With a minimum target size (canvas units; a touch screen's finger), a point that hits no
+    // control, only what lies behind one, reaches the nearest interactable control drawn above
+    // that whose rectangle, grown to the minimum around its centre, contains the point: the hit
+    // area grows, the drawing does not.
+    static UiHit Raycast(Engine& engine, Vector2 canvasPoint, float minimumTargetSize = 0.0f);
 };
 
 } // namespace Platform::Runtime

@@ -245,3 +245,51 @@ TEST_F(UiFixture, SceneBindingsCallOperationsOnClickPressAndRelease) {
     EXPECT_TRUE(log->Contains(LogLevel::Error, "NoSuchOperation"));
     EXPECT_TRUE(engine.FindObject("Bad")->GetComponent<Button>());
 }
+
+// A touch screen's finger is larger than a thin control: with a minimum target size, a point next
+// to a small control, on what lies behind it, reaches the nearest control within that size; a
+// control hit exactly, or anything drawn above, still wins, and nothing changes without a size.
+TEST_F(UiFixture, AMinimumTargetSizeGrowsTheHitAreaOfSmallControls) {
+    auto root = Panel("Root", nullptr, {0, 0}, {1, 1});
+    root->AddComponent<Image>(); // the background: a raycast target without a control
+    // Two thin strips across the canvas (1080 × 1920): 19 units tall at y 960, 29 at y 1010.
+    auto thin = ButtonAt("Thin", root.Get(), {0.25f, 0.5f}, {0.75f, 0.51f});
+    auto other = ButtonAt("Other", root.Get(), {0.25f, 0.52f}, {0.75f, 0.535f});
+    const float finger = 60;
+
+    struct Case {
+        Vector2 point;
+        float minimum;
+        const char* expected; // the control hit, or "" for none
+    };
+    const Case cases[] = {
+        {{540, 950}, 0, ""},           // just below Thin, exactly: the background
+        {{540, 950}, finger, "Thin"},  // within half a finger of Thin's centre
+        {{540, 900}, finger, ""},      // too far from it
+        {{540, 966}, finger, "Thin"},  // on Thin itself
+        {{540, 985}, finger, "Thin"},  // between the two, nearer Thin
+        {{540, 994}, finger, "Other"}, // between the two, nearer Other
+        {{100, 965}, finger, ""},      // beside the strips: only their height grows
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.point.y) + " with " + std::to_string(c.minimum));
+        const auto hit = UiRaycaster::Raycast(engine, c.point, c.minimum);
+        EXPECT_EQ(hit.Control ? hit.Control->Object().Name() : std::string(), c.expected);
+    }
+
+    // A disabled control is no target for a near miss; a cover drawn above blocks the reach.
+    thin->SetInteractable(false);
+    EXPECT_FALSE(UiRaycaster::Raycast(engine, {540, 950}, finger).Control);
+    thin->SetInteractable(true);
+    auto cover = Panel("Cover", root.Get(), {0, 0}, {1, 0.5f});
+    cover->AddComponent<Image>();
+    EXPECT_FALSE(UiRaycaster::Raycast(engine, {540, 950}, finger).Control);
+
+    // The pointer clicks through the grown area: down and up beside the button.
+    cover->SetActive(false);
+    int clicks = 0;
+    thin->OnClick.AddListener([&] { ++clicks; });
+    UiPointer(engine, finger).Tap({540, 950});
+    UiPointer(engine).Tap({540, 950});
+    EXPECT_EQ(clicks, 1);
+}

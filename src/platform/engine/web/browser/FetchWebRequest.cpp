@@ -4,12 +4,16 @@
 // is not consulted, so a handler cannot widen trust — a certificate the browser rejects fails the
 // request as a connection error), redirects (followed up to its own limit; a limit of 0 still
 // follows), the 100-continue handshake and the forbidden headers (Host, Content-Length, ...).
+// As with curl, a body past the download handler's limit ends the transfer when it gets there, and
+// a transfer that outlasts its timeout fails as timed out.
 #include "platform/engine/web/WebRequest.h"
 #include "platform/engine/web/WebRequestDriver.h"
 #include "platform/engine/web/WebRequestRules.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
+#include <emscripten.h>
 #include <emscripten/fetch.h>
 #include <string>
 #include <vector>
@@ -21,10 +25,25 @@ namespace {
 using WebRequestRules::HasHeader;
 using WebRequestRules::IsBodylessMethod;
 
+// clang-format off
+// Ends the browser's transfer behind a fetch. emscripten_fetch_close alone only forgets it: the
+// transfer would go on and write into the closed fetch when it finishes.
+EM_JS(void, zimble_fetch_abort, (unsigned id), {
+    const xhr = Fetch.xhrs[id - 1];
+    if (xhr && xhr.readyState !== 4) {
+        xhr.abort();
+    }
+});
+// clang-format on
+
 // Set by the fetch callbacks (between frames); read by the driver's pump.
 struct FetchState {
     bool done = false;
     bool failed = false;
+    bool tooLarge = false;
+    std::uint64_t maxBytes = UINT64_MAX;
+    double deadline = 0; // emscripten_get_now() milliseconds; 0: none
+    double started = 0;
 };
 
 void OnFetchDone(emscripten_fetch_t* fetch) {
@@ -37,6 +56,25 @@ void OnFetchFailed(emscripten_fetch_t* fetch) {
     state->failed = true;
 }
 
+// The body so far, or the length the server declares, is past the limit: stop it there.
+void OnFetchProgress(emscripten_fetch_t* fetch) {
+    auto* state = static_cast<FetchState*>(fetch->userData);
+    if (!state->done &&
+        (fetch->dataOffset + fetch->numBytes > state->maxBytes || fetch->totalBytes > state->maxBytes)) {
+        state->done = true;
+        state->tooLarge = true;
+        zimble_fetch_abort(fetch->id);
+    }
+}
+
+// Aborts the transfer and frees the fetch with its state (the close may still call OnFetchFailed).
+void Close(emscripten_fetch_t* fetch) {
+    zimble_fetch_abort(fetch->id);
+    auto* state = static_cast<FetchState*>(fetch->userData);
+    emscripten_fetch_close(fetch);
+    delete state;
+}
+
 } // namespace
 
 void WebRequest::FreeHeaderList() {}
@@ -47,9 +85,7 @@ WebRequestDriver::~WebRequestDriver() {
     auto pending = std::move(active);
     active.clear();
     for (auto& request : pending) {
-        auto* fetch = static_cast<emscripten_fetch_t*>(request->handle);
-        delete static_cast<FetchState*>(fetch->userData);
-        emscripten_fetch_close(fetch);
+        Close(static_cast<emscripten_fetch_t*>(request->handle));
         request->handle = nullptr;
         request->driver = nullptr;
         request->Fail("Request aborted");
@@ -74,7 +110,8 @@ void WebRequestDriver::Start(const std::shared_ptr<WebRequest>& request) {
     attr.attributes = EMSCRIPTEN_FETCH_LOAD_TO_MEMORY;
     attr.onsuccess = OnFetchDone;
     attr.onerror = OnFetchFailed;
-    attr.timeoutMSecs = static_cast<unsigned long>(request->timeoutSeconds) * 1000u;
+    attr.onprogress = OnFetchProgress;
+    // The timeout is kept here, not by the browser, whose timeout looks like a failed connection.
     // Name, value, ..., null; the strings stay alive in the request until the fetch has copied them.
     std::vector<const char*> headers;
     for (const auto& [name, value] : request->requestHeaders) {
@@ -95,6 +132,13 @@ void WebRequestDriver::Start(const std::shared_ptr<WebRequest>& request) {
         attr.requestDataSize = upload->Data().size();
     }
     auto* state = new FetchState;
+    state->started = emscripten_get_now();
+    if (request->timeoutSeconds > 0) {
+        state->deadline = state->started + request->timeoutSeconds * 1000.0;
+    }
+    if (request->downloadHandler) {
+        state->maxBytes = request->downloadHandler->MaxBytes();
+    }
     attr.userData = state;
     emscripten_fetch_t* fetch = emscripten_fetch(&attr, request->url.c_str());
     if (fetch == nullptr) {
@@ -115,9 +159,7 @@ void WebRequestDriver::Stop(WebRequest& request) {
     }
     auto keep = *found;
     active.erase(found);
-    auto* fetch = static_cast<emscripten_fetch_t*>(request.handle);
-    delete static_cast<FetchState*>(fetch->userData);
-    emscripten_fetch_close(fetch);
+    Close(static_cast<emscripten_fetch_t*>(request.handle));
     request.handle = nullptr;
     request.driver = nullptr;
     request.Fail("Request aborted");
@@ -126,9 +168,26 @@ void WebRequestDriver::Stop(WebRequest& request) {
 void WebRequestDriver::PumpTransfers() {
     // Collect first: completion callbacks may start or stop transfers on this driver.
     std::vector<std::shared_ptr<WebRequest>> finished;
+    const double now = emscripten_get_now();
     for (auto it = active.begin(); it != active.end();) {
         auto* fetch = static_cast<emscripten_fetch_t*>((*it)->handle);
         auto* state = static_cast<FetchState*>(fetch->userData);
+        if (!state->done && state->deadline > 0 && now >= state->deadline) {
+            auto request = *it;
+            it = active.erase(it);
+            WebRequest& r = *request;
+            r.result = WebRequestResult::ConnectionError;
+            r.error = "Operation timed out after " +
+                      std::to_string(static_cast<long long>(now - state->started)) + " milliseconds with " +
+                      std::to_string(fetch->dataOffset) + " bytes received";
+            r.receivingHeaders = std::make_shared<WebRequest::HeaderList>();
+            r.responseHeaders = r.receivingHeaders;
+            Close(fetch);
+            r.handle = nullptr;
+            r.driver = nullptr;
+            finished.push_back(std::move(request));
+            continue;
+        }
         if (!state->done) {
             ++it;
             continue;
@@ -152,7 +211,10 @@ void WebRequestDriver::PumpTransfers() {
             }
         }
         r.statusLine = "HTTP/1.1 " + std::to_string(fetch->status) + " " + fetch->statusText;
-        if (state->failed && fetch->status == 0) {
+        if (state->tooLarge) {
+            r.result = WebRequestResult::ConnectionError;
+            r.error = "Response body larger than " + std::to_string(r.downloadHandler->MaxBytes()) + " bytes";
+        } else if (state->failed && fetch->status == 0) {
             r.result = WebRequestResult::ConnectionError;
             r.error = "Cannot connect to destination host";
         } else if (r.downloadHandler && fetch->numBytes > 0 &&
@@ -166,8 +228,7 @@ void WebRequestDriver::PumpTransfers() {
             }
         }
         r.responseHeaders = r.receivingHeaders;
-        delete state;
-        emscripten_fetch_close(fetch);
+        Close(fetch);
         r.handle = nullptr;
         r.driver = nullptr;
         finished.push_back(std::move(request));
