@@ -23,6 +23,9 @@ file(WRITE ${zimble_json_config}/nlohmann_jsonConfigVersion.cmake
      "set(PACKAGE_VERSION 3.11.2)\nset(PACKAGE_VERSION_COMPATIBLE TRUE)\n")
 set(nlohmann_json_DIR ${zimble_json_config} CACHE PATH "" FORCE)
 
-# Exceptions are part of the engine's rules (a throwing hook is logged, the frame goes on).
-add_compile_options(-fexceptions -Wno-deprecated-experimental-coroutine)
-add_link_options(-fexceptions)
+# Exceptions are part of the engine's rules (a throwing hook is logged, the frame goes on). The
+# WebAssembly exception instructions (every current phone browser has them) cost nothing until a
+# throw; emscripten's JavaScript-based exceptions wrap every call that may throw and more than
+# double the game's step. The toolchain links its -except builds of libc++ and libc++abi for them.
+add_compile_options(-fwasm-exceptions -Wno-deprecated-experimental-coroutine)
+add_link_options(-fwasm-exceptions)

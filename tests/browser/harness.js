@@ -14,14 +14,18 @@ const Types = {
   '.wasm': 'application/wasm',
   '.data': 'application/octet-stream',
   '.ttf': 'font/ttf',
+  '.woff2': 'font/woff2',
+  '.mp3': 'audio/mpeg',
   '.json': 'application/json',
   '.webmanifest': 'application/manifest+json',
   '.png': 'image/png',
   '.svg': 'image/svg+xml',
 };
 
-// A static server of `root` on 127.0.0.1:0; extra routes answer fixed bodies (a test's remote
-// configuration, for instance), or are functions that answer themselves (request, response).
+// A static server of `root` on 127.0.0.1:0, sending a file's precompressed .br or .gz twin where
+// the browser accepts it, as scripts/serve-web does (so timings see the real transfer); extra
+// routes answer fixed bodies (a test's remote configuration, for instance), or are functions that
+// answer themselves (request, response).
 function serve(root, routes = {}) {
   const server = http.createServer((request, response) => {
     const url = decodeURIComponent(request.url.split('?')[0]);
@@ -43,13 +47,25 @@ function serve(root, routes = {}) {
       response.end();
       return;
     }
-    fs.readFile(file, (error, body) => {
+    const accepts = String(request.headers['accept-encoding'] || '');
+    const headers = { 'Content-Type': Types[path.extname(file)] || 'application/octet-stream' };
+    let sent = file;
+    for (const [coding, suffix] of [['br', '.br'], ['gzip', '.gz']]) {
+      if (fs.existsSync(file + suffix)) {
+        headers.Vary = 'Accept-Encoding';
+        if (sent === file && accepts.split(',').some((part) => part.trim().split(';')[0] === coding)) {
+          sent = file + suffix;
+          headers['Content-Encoding'] = coding;
+        }
+      }
+    }
+    fs.readFile(sent, (error, body) => {
       if (error) {
         response.writeHead(404);
         response.end();
         return;
       }
-      response.writeHead(200, { 'Content-Type': Types[path.extname(file)] || 'application/octet-stream' });
+      response.writeHead(200, headers);
       response.end(body);
     });
   });

@@ -40,6 +40,7 @@ async function stillPicture(page) {
     const c = document.createElement('canvas');
     c.width = 54;
     c.height = 96;
+    Module.ccall('zimble_redraw', null, [], []); // read in the task that drew it
     c.getContext('2d').drawImage(Module.canvas, 0, 0, c.width, c.height);
     return c.toDataURL();
   });
@@ -106,6 +107,8 @@ const tests = {
           draw(g);
           return g.getImageData(0, 0, w, h).data;
         };
+        // The drawing buffer is kept only until the browser shows it: drawn again to be read.
+        Module.ccall('zimble_redraw', null, [], []);
         const source = Module.canvas;
         const scale = Math.min(source.width / 1080, source.height / 1920);
         const cw = 1080 * scale;
@@ -134,6 +137,7 @@ const tests = {
       .some((e) => e.event === 'mon_banner_loaded'), 20, 'the banner to load');
     await h.frames(page, 2);
     const [r, g, b] = await page.evaluate(() => {
+      Module.ccall('zimble_redraw', null, [], []); // read in the task that drew it
       const source = Module.canvas;
       const scale = Math.min(source.width / 1080, source.height / 1920);
       const left = (source.width - 1080 * scale) / 2;
@@ -419,6 +423,8 @@ const tests = {
   },
 };
 
+Object.assign(tests, require('./budget'));
+
 async function main() {
   const name = process.argv[2];
   if (!tests[name]) {
@@ -454,7 +460,7 @@ async function main() {
   const { browser, close } = await h.launch({ webgl: name !== 'APageWithoutWebGlSaysWhy' });
   try {
     const { page, problems } = await h.phonePage(browser);
-    await tests[name]({ page, url: 'http://127.0.0.1:' + server.address().port + '/', problems });
+    await tests[name]({ page, url: 'http://127.0.0.1:' + server.address().port + '/', problems, site });
     assert.deepStrictEqual(problems, [], 'no console errors');
     console.log(name + ': passed');
   } finally {

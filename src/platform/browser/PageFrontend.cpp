@@ -2,16 +2,12 @@
 
 #include "platform/browser/WebAudioOutput.h"
 #include "platform/browser/WebGlSurface.h"
-#include "platform/draw/OverlayLayer.h"
-#include "platform/draw/Painter.h"
 #include "platform/draw/PointerRouter.h"
-#include "platform/draw/SceneRenderer.h"
+#include "platform/draw/Screen.h"
 #include "platform/engine/Application.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/audio/AudioSystem.h"
-#include "platform/engine/ui/Graphic.h"
-#include "platform/engine/ui/RectTransform.h"
 
 #include <algorithm>
 #include <emscripten.h>
@@ -40,8 +36,8 @@ EM_JS(int, zimble_page_network, (), {
 EM_JS(float, zimble_page_pixel_ratio, (), {
     return Module.canvas.width / Math.max(Module.canvas.clientWidth, 1);
 });
-EM_JS(void, zimble_page_frame, (double frame, double stepMs, double drawMs), {
-    Module.zimblePage.frame(frame, stepMs, drawMs);
+EM_JS(void, zimble_page_frame, (double frame, double stepMs, double drawMs, int drawn), {
+    Module.zimblePage.frame(frame, stepMs, drawMs, drawn !== 0);
 });
 EM_JS(void, zimble_page_found, (float x, float y, float width, float height), {
     Module.zimblePage.found = Module.zimblePage.toClient(x, y, width, height);
@@ -55,13 +51,13 @@ using Runtime::Vector2;
 namespace {
 
 constexpr int MousePointer = -1;
-constexpr double LongestFrame = 0.25;    // a tab coming back must not jump the game clock
 constexpr float FingerCssPixels = 48.0f; // the smallest touch target phone guidelines allow
 
 class Page {
 public:
     Page(Runtime::Engine& engine, PageOptions options)
-        : engine(engine), options(std::move(options)), painter(surface), router(engine, overlays) {
+        : engine(engine), screen(engine, surface, std::move(options.Overlays), std::move(options.AfterFrame)),
+          router(engine, screen.Overlays()), back(std::move(options.Back)) {
         Runtime::AudioSystem::SetOutput(std::make_shared<WebAudioOutput>());
         // The page has no routing table to look at; the browser knows whether it is online.
         Runtime::Application::SetInternetReachabilityProvider([] {
@@ -78,26 +74,32 @@ public:
     }
 
     void Frame() {
-        zimble_page_fit();
+        if (zimble_page_fit() != 0) {
+            screen.Invalidate(); // a resized canvas lost its pixels
+        }
         // Small controls get a finger-sized hit area; their drawing stays as on the desktop.
-        const float scale = painter.View().Scale;
+        const float scale = screen.GetPainter().View().Scale;
         router.SetMinimumTargetSize(scale > 0.0f ? FingerCssPixels * zimble_page_pixel_ratio() / scale
                                                  : 0.0f);
         const double now = emscripten_get_now() / 1000.0;
-        const double delta = last < 0 ? 1.0 / 60.0 : std::clamp(now - last, 0.0, LongestFrame);
+        const double delta = last < 0 ? 1.0 / 60.0 : std::clamp(now - last, 0.0, Draw::LongestFrameDelta);
         last = now;
-        ++frame;
-        engine.Step(delta);
-        if (options.AfterFrame) {
-            options.AfterFrame(frame);
-        }
+        screen.RunFrame(delta, false);
         const double stepped = emscripten_get_now();
-        scene.Draw(painter, engine);
-        overlays.Draw(painter, Draw::CollectOverlays(options.Overlays));
-        painter.EndFrame();
+        // A frame like the one on screen issues no WebGL call: the page keeps showing it.
+        const bool drawn = Draw(false);
         // With the time the step and the drawing took (the page's frame figures).
-        zimble_page_frame(static_cast<double>(frame), stepped - now * 1000.0, emscripten_get_now() - stepped);
+        zimble_page_frame(static_cast<double>(screen.Frame()), stepped - now * 1000.0,
+                          emscripten_get_now() - stepped, drawn ? 1 : 0);
     }
+
+    bool Draw(bool force) {
+        const bool drawn = screen.Draw(force);
+        surface.Flush();
+        return drawn;
+    }
+
+    void Redraw() { Draw(true); }
 
     // Steps the engine `count` times at 60 Hz, drawing nothing; answers the milliseconds it took
     // (the page's timer is coarse, so a figure per step needs many of them).
@@ -109,19 +111,18 @@ public:
         return emscripten_get_now() - start;
     }
 
-    bool Back() { return options.Back && options.Back(); }
+    bool Back() { return back && back(); }
 
-    // Where the named object was drawn last, in output pixels (scripts and tests aim with it).
+    // Where the named object (or overlay button) was drawn last, in output pixels (scripts and
+    // tests aim with it).
     bool Locate(const std::string& name) const {
-        auto object = engine.FindObject(name);
-        auto graphic = object ? object->GetComponent<Runtime::Graphic>() : Runtime::Ref<Runtime::Graphic>{};
-        if (!graphic || !graphic->GetRectTransform()) {
+        const auto quad = screen.Find(name);
+        if (!quad) {
             return false;
         }
-        const Draw::Quad quad = Draw::GraphicQuad(*graphic);
-        const Vector2 center = painter.View().ToOutput(quad.Center);
-        zimble_page_found(center.x, center.y, quad.Size.x * painter.View().Scale,
-                          quad.Size.y * painter.View().Scale);
+        const auto& view = screen.GetPainter().View();
+        const Vector2 center = view.ToOutput(quad->Center);
+        zimble_page_found(center.x, center.y, quad->Size.x * view.Scale, quad->Size.y * view.Scale);
         return true;
     }
 
@@ -129,7 +130,7 @@ public:
         float x = 0;
         float y = 0;
         zimble_page_to_canvas(static_cast<float>(clientX), static_cast<float>(clientY), &x, &y);
-        return painter.View().ToCanvas({x, y});
+        return screen.GetPainter().View().ToCanvas({x, y});
     }
 
     void Listen() {
@@ -208,13 +209,10 @@ private:
     }
 
     Runtime::Engine& engine;
-    PageOptions options;
     WebGlSurface surface;
-    Draw::Painter painter;
-    Draw::SceneRenderer scene;
-    Draw::OverlayLayer overlays;
+    Draw::Screen screen;
     Draw::PointerRouter router;
-    std::uint64_t frame = 0;
+    std::function<bool()> back;
     double last = -1;
 };
 
@@ -236,6 +234,14 @@ void RunInPage(Runtime::Engine& engine, PageOptions options) {
 // client (CSS) pixels, in Module.zimblePage.found; 0 when nothing of that name is on screen.
 extern "C" EMSCRIPTEN_KEEPALIVE int zimble_locate(const char* name) {
     return Platform::Browser::current != nullptr && Platform::Browser::current->Locate(name) ? 1 : 0;
+}
+
+// For the page's tests and tools: draws the frame now, whatever it holds, so that the canvas can be
+// read in the same task (the browser keeps the drawing buffer only until it shows it).
+extern "C" EMSCRIPTEN_KEEPALIVE void zimble_redraw() {
+    if (Platform::Browser::current != nullptr) {
+        Platform::Browser::current->Redraw();
+    }
 }
 
 // The browser's Back (js/page.js): 1 when the game closed something, 0 when the page should go.

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/draw/Screen.h"
+
 #include <chrono>
 #include <functional>
 
@@ -14,8 +16,8 @@ public:
     using Now = std::function<Clock::time_point()>;
     using Sleep = std::function<void(Clock::duration)>;
 
-    // Longest delta handed to the game: a stall (window dragged, debugger) is not a time jump.
-    static constexpr double MaxDelta = 1.0 / 3.0;
+    // Longest delta handed to the game (the page's too): a stall is not a time jump.
+    static constexpr double MaxDelta = Draw::LongestFrameDelta;
 
     explicit FramePacer(double framesPerSecond, Now now = Clock::now, Sleep sleep = DefaultSleep);
 

@@ -11,6 +11,7 @@
 #include <SDL.h>
 #include <algorithm>
 #include <cstdlib>
+#include <optional>
 #include <stdexcept>
 
 namespace Platform::Frontend {
@@ -201,83 +202,107 @@ private:
     std::shared_ptr<OpenAlAudioOutput> opened;
 };
 
-} // namespace
+// The window and its renderer, as RunWindowed opens them.
+struct Window {
+    std::unique_ptr<SDL_Window, WindowDeleter> Handle;
+    std::unique_ptr<SDL_Renderer, RendererDeleter> Renderer;
+    SDL_RendererInfo Info{};
+    bool Vsync = false;
+    double Rate = 60.0; // the display's refresh rate
+};
 
-int RunWindowed(Runtime::Engine& engine, const WindowOptions& options) {
-    SdlVideo video;
-    if (!video.ok) {
-        Log::Error(std::string("Cannot open a window: ") + SDL_GetError());
-        return 1;
-    }
-    // With a DISPLAY that no server answers, SDL falls back to a driver that draws nowhere. The
-    // caller says so, in the words of its command line.
-    const char* driver = SDL_GetCurrentVideoDriver();
-    if (driver == nullptr || !ShowsWindows(driver, std::getenv("SDL_VIDEODRIVER"))) {
-        return NoRealDisplay;
-    }
+// Opens the window (phone-shaped unless the options size it) with a renderer: accelerated with
+// vertical sync when it can be, else SDL's software renderer. Nullopt, logged, when neither opens.
+std::optional<Window> OpenWindow(const WindowOptions& options) {
     int width = options.Width;
     int height = options.Height;
     if (width <= 0 || height <= 0) {
         DefaultSize(width, height);
     }
-    std::unique_ptr<SDL_Window, WindowDeleter> window(
-        SDL_CreateWindow(options.Title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
-                         SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI));
-    if (!window) {
+    Window window;
+    window.Handle.reset(SDL_CreateWindow(options.Title.c_str(), SDL_WINDOWPOS_CENTERED,
+                                         SDL_WINDOWPOS_CENTERED, width, height,
+                                         SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI));
+    if (!window.Handle) {
         Log::Error(std::string("Cannot open a window: ") + SDL_GetError());
-        return 1;
+        return std::nullopt;
     }
-    std::unique_ptr<SDL_Renderer, RendererDeleter> renderer;
     if (!options.SoftwareRenderer) {
-        renderer.reset(
-            SDL_CreateRenderer(window.get(), -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC));
+        window.Renderer.reset(SDL_CreateRenderer(window.Handle.get(), -1,
+                                                 SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC));
     }
-    if (!renderer) {
-        renderer.reset(SDL_CreateRenderer(window.get(), -1, SDL_RENDERER_SOFTWARE));
+    if (!window.Renderer) {
+        window.Renderer.reset(SDL_CreateRenderer(window.Handle.get(), -1, SDL_RENDERER_SOFTWARE));
     }
-    if (!renderer) {
+    if (!window.Renderer) {
         Log::Error(std::string("Cannot draw in the window: ") + SDL_GetError());
-        return 1;
+        return std::nullopt;
     }
-    SDL_RendererInfo info{};
-    SDL_GetRendererInfo(renderer.get(), &info);
-    const bool vsync = (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
+    SDL_GetRendererInfo(window.Renderer.get(), &window.Info);
+    window.Vsync = (window.Info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
     SDL_DisplayMode mode{};
-    const int display = std::max(0, SDL_GetWindowDisplayIndex(window.get()));
-    const double rate =
-        SDL_GetCurrentDisplayMode(display, &mode) == 0 && mode.refresh_rate > 0 ? mode.refresh_rate : 60.0;
-
-    FontSet fonts;
-    SoundScope sound(options.Sound);
-    // SDL's software renderer draws into the window's own pixels, which stay between frames; other
-    // renderers keep the frame in a texture when they can draw into one.
-    const bool keepsPixels = std::string_view(info.name) == "software";
-    KeptFrame kept(renderer.get(), !keepsPixels && (info.flags & SDL_RENDERER_TARGETTEXTURE) != 0);
-    if (kept.Enabled()) {
-        int w = 1;
-        int h = 1;
-        SDL_GetRendererOutputSize(renderer.get(), &w, &h);
-        kept.Begin(w, h); // finds out now whether the renderer can keep it
-        kept.End(false);
+    const int display = std::max(0, SDL_GetWindowDisplayIndex(window.Handle.get()));
+    if (SDL_GetCurrentDisplayMode(display, &mode) == 0 && mode.refresh_rate > 0) {
+        window.Rate = mode.refresh_rate;
     }
-    Player player(engine, renderer.get(), fonts, options, keepsPixels || kept.Enabled());
-    FramePacer pacer(rate);
     Log::Info(std::string("Window ") + std::to_string(width) + "x" + std::to_string(height) + ", " +
-              info.name + " renderer, " + std::to_string(static_cast<int>(rate)) + " Hz");
+              window.Info.name + " renderer, " + std::to_string(static_cast<int>(window.Rate)) + " Hz");
+    return window;
+}
 
-    bool running = true;
-    bool presented = false;
-    while (running) {
-        // A frame that was not presented did not wait for vertical sync: the pacer waits instead.
-        const double delta = pacer.Pace(vsync && presented);
+// The frame loop of an open window: events, a paced frame, drawing only what changed, present.
+class WindowLoop {
+public:
+    WindowLoop(Runtime::Engine& engine, Window& window, FontSet& fonts, const WindowOptions& options)
+        : window(window), options(options),
+          // SDL's software renderer draws into the window's own pixels, which stay between frames;
+          // other renderers keep the frame in a texture when they can draw into one.
+          keepsPixels(std::string_view(window.Info.name) == "software"),
+          kept(window.Renderer.get(), !keepsPixels && (window.Info.flags & SDL_RENDERER_TARGETTEXTURE) != 0),
+          player(engine, window.Renderer.get(), fonts, options, keepsPixels || TryKept(kept, window)),
+          pacer(window.Rate) {}
+
+    void Run() {
+        bool presented = false;
+        for (;;) {
+            // A frame that was not presented did not wait for vertical sync: the pacer waits instead.
+            const double delta = pacer.Pace(window.Vsync && presented);
+            int outputW = 1;
+            int outputH = 1;
+            SDL_GetRendererOutputSize(window.Renderer.get(), &outputW, &outputH);
+            if (!HandleEvents(outputW, outputH)) {
+                return;
+            }
+            bool last = false;
+            presented = Frame(delta, outputW, outputH, last);
+            if (last) {
+                return;
+            }
+        }
+    }
+
+private:
+    // Whether the renderer can keep the frame in a texture (finds out by trying once).
+    static bool TryKept(KeptFrame& kept, Window& window) {
+        if (kept.Enabled()) {
+            int w = 1;
+            int h = 1;
+            SDL_GetRendererOutputSize(window.Renderer.get(), &w, &h);
+            kept.Begin(w, h);
+            kept.End(false);
+        }
+        return kept.Enabled();
+    }
+
+    // Input to the player; a lost or resized output is drawn whole next. False when the window
+    // closes (closed, or Back that nothing in the game took).
+    bool HandleEvents(int outputW, int outputH) {
         int windowW = 1;
         int windowH = 1;
-        int outputW = 1;
-        int outputH = 1;
-        SDL_GetWindowSize(window.get(), &windowW, &windowH);
-        SDL_GetRendererOutputSize(renderer.get(), &outputW, &outputH);
+        SDL_GetWindowSize(window.Handle.get(), &windowW, &windowH);
         const Runtime::Vector2 outputPerWindow{static_cast<float>(outputW) / std::max(windowW, 1),
                                                static_cast<float>(outputH) / std::max(windowH, 1)};
+        bool running = true;
         SDL_Event event;
         while (SDL_PollEvent(&event) != 0) {
             if (event.type == SDL_QUIT) {
@@ -294,37 +319,70 @@ int RunWindowed(Runtime::Engine& engine, const WindowOptions& options) {
             }
             player.HandleEvent(event, outputPerWindow);
         }
-        if (!running) {
-            break;
-        }
-        // Nothing is drawn while nobody can see it; otherwise only what changed reaches the screen.
+        return running;
+    }
+
+    // One frame: stepped always, drawn only while someone can see it and only where it changed,
+    // the final picture written on the last one. Answers whether it was presented; `last` when the
+    // options' limit ended the loop.
+    bool Frame(double delta, int outputW, int outputH, bool& last) {
         const bool visible =
-            (SDL_GetWindowFlags(window.get()) & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_HIDDEN)) == 0;
+            (SDL_GetWindowFlags(window.Handle.get()) & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_HIDDEN)) == 0;
         const bool inTexture = kept.Enabled();
         if (inTexture && !kept.Begin(outputW, outputH)) {
             player.Invalidate();
         }
         bool changed = player.RunFrame(delta, visible);
-        const bool last = (options.MaxFrames != 0 && player.Frame() >= options.MaxFrames) ||
-                          (options.KeepRunning && !options.KeepRunning());
+        last = (options.MaxFrames != 0 && player.Frame() >= options.MaxFrames) ||
+               (options.KeepRunning && !options.KeepRunning());
         const bool picture = last && !options.FinalScreenshot.empty();
         if (inTexture) {
             kept.End(changed || picture);
         } else if (picture && !keepsPixels) {
             changed = player.Draw(true) || changed; // a back buffer has to be drawn again
         }
-        if (last) {
-            running = false;
-            if (picture) {
-                WritePng(options.FinalScreenshot, ReadBack(renderer.get()));
-                changed = true;
-            }
+        if (picture) {
+            WritePng(options.FinalScreenshot, ReadBack(window.Renderer.get()));
+            changed = true;
         }
         if (changed) {
-            SDL_RenderPresent(renderer.get());
+            SDL_RenderPresent(window.Renderer.get());
         }
-        presented = changed;
+        return changed;
     }
+
+    Window& window;
+    const WindowOptions& options;
+    const bool keepsPixels;
+    KeptFrame kept;
+    Player player;
+    FramePacer pacer;
+};
+
+// With a DISPLAY that no server answers, SDL falls back to a driver that draws nowhere.
+bool DrawsSomewhere() {
+    const char* driver = SDL_GetCurrentVideoDriver();
+    return driver != nullptr && ShowsWindows(driver, std::getenv("SDL_VIDEODRIVER"));
+}
+
+} // namespace
+
+int RunWindowed(Runtime::Engine& engine, const WindowOptions& options) {
+    SdlVideo video;
+    if (!video.ok) {
+        Log::Error(std::string("Cannot open a window: ") + SDL_GetError());
+        return 1;
+    }
+    if (!DrawsSomewhere()) {
+        return NoRealDisplay; // the caller says so, in the words of its command line
+    }
+    auto window = OpenWindow(options);
+    if (!window) {
+        return 1;
+    }
+    FontSet fonts;
+    SoundScope sound(options.Sound);
+    WindowLoop(engine, *window, fonts, options).Run();
     return 0;
 }
 

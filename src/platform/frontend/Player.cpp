@@ -2,7 +2,6 @@
 
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
-#include "platform/engine/ui/Graphic.h"
 #include "platform/engine/ui/RectTransform.h"
 #include "platform/engine/ui/Slider.h"
 
@@ -12,11 +11,11 @@ using Runtime::Vector2;
 
 namespace {
 
-FrameRecorder::Clip ClipOf(SDL_Renderer* renderer, bool keepsPixels) {
+Draw::FrameRecorder::Clip ClipOf(SDL_Renderer* renderer, bool keepsPixels) {
     if (!keepsPixels) {
         return {};
     }
-    return [renderer](const PixelRect* area) {
+    return [renderer](const Draw::PixelRect* area) {
         if (area == nullptr) {
             SDL_RenderSetClipRect(renderer, nullptr);
             return;
@@ -31,10 +30,11 @@ FrameRecorder::Clip ClipOf(SDL_Renderer* renderer, bool keepsPixels) {
 Player::Player(Runtime::Engine& engine, SDL_Renderer* renderer, FontSet& fonts, const PlayerOptions& options,
                bool keepsPixels)
     : engine(engine), options(options), surface(renderer, fonts),
-      recorder(surface, ClipOf(renderer, keepsPixels)), painter(recorder), input(engine, overlays) {}
+      screen(engine, surface, options.Overlays, options.AfterFrame, ClipOf(renderer, keepsPixels)),
+      input(engine, screen.Overlays()) {}
 
 void Player::HandleEvent(const SDL_Event& event, Vector2 outputPerWindow) {
-    input.Handle(event, painter.View(), outputPerWindow);
+    input.Handle(event, screen.GetPainter().View(), outputPerWindow);
 }
 
 bool Player::ScriptActsAt(std::uint64_t frameNumber) const {
@@ -42,17 +42,8 @@ bool Player::ScriptActsAt(std::uint64_t frameNumber) const {
 }
 
 std::optional<Vector2> Player::PositionOf(const std::string& name) const {
-    if (auto object = engine.FindObject(name)) {
-        if (auto graphic = object->GetComponent<Runtime::Graphic>(); graphic && graphic->GetRectTransform()) {
-            return Draw::GraphicQuad(*graphic).Center;
-        }
-        if (auto* rect = dynamic_cast<Runtime::RectTransform*>(&object->GetTransform())) {
-            const auto center = rect->CanvasRect().Center();
-            return Vector2{center.x, Draw::CanvasHeight - center.y};
-        }
-    }
-    if (auto button = overlays.FindButton(name)) {
-        return button->Center;
+    if (auto found = screen.Find(name)) {
+        return found->Center;
     }
     return std::nullopt;
 }
@@ -121,20 +112,8 @@ void Player::ApplyScript(std::uint64_t frameNumber) {
 }
 
 bool Player::RunFrame(double delta, bool draw) {
-    ++frame;
-    ApplyScript(frame);
-    engine.Step(delta);
-    if (options.AfterFrame) {
-        options.AfterFrame(frame);
-    }
-    return draw && Draw();
-}
-
-bool Player::Draw(bool force) {
-    scene.Draw(painter, engine);
-    overlays.Draw(painter, Draw::CollectOverlays(options.Overlays));
-    painter.EndFrame();
-    return recorder.Finish(force);
+    ApplyScript(screen.Frame() + 1);
+    return screen.RunFrame(delta, draw);
 }
 
 } // namespace Platform::Frontend

@@ -3,10 +3,7 @@
 // Internal to the front end (includes SDL): the frame loop body shared by the window and the
 // screenshot renderer.
 
-#include "platform/draw/OverlayLayer.h"
-#include "platform/draw/Painter.h"
-#include "platform/draw/SceneRenderer.h"
-#include "platform/frontend/FrameRecorder.h"
+#include "platform/draw/Screen.h"
 #include "platform/frontend/Frontend.h"
 #include "platform/frontend/InputRouter.h"
 #include "platform/frontend/SdlSurface.h"
@@ -25,18 +22,17 @@ public:
 
     // `outputPerWindow`: renderer pixels per window coordinate.
     void HandleEvent(const SDL_Event& event, Runtime::Vector2 outputPerWindow);
-    // One frame: the script's steps for it, Engine::Step(delta), AfterFrame, then (when `draw`)
-    // the scene and the overlays. Answers whether the output changed (and so wants presenting).
+    // One frame: the script's steps for it, then Draw::Screen::RunFrame. Answers whether the
+    // output changed (and so wants presenting).
     bool RunFrame(double delta, bool draw = true);
-    // Draws the scene and the overlays; the output is touched only when they differ from what it
-    // shows (or `force`). Answers whether it was.
-    bool Draw(bool force = false);
+    // See Draw::Screen::Draw.
+    bool Draw(bool force = false) { return screen.Draw(force); }
     // The output lost what it showed (window exposed, resized): the next Draw draws.
-    void Invalidate() { recorder.Invalidate(); }
+    void Invalidate() { screen.Invalidate(); }
 
-    std::uint64_t Frame() const { return frame; }
+    std::uint64_t Frame() const { return screen.Frame(); }
     InputRouter& Input() { return input; }
-    const Draw::Painter& GetPainter() const { return painter; }
+    const Draw::Painter& GetPainter() const { return screen.GetPainter(); }
     // Whether the script has steps in the given frame (the screenshot renderer draws the frame
     // before them so that overlay buttons are where the script expects them).
     bool ScriptActsAt(std::uint64_t frameNumber) const;
@@ -52,12 +48,8 @@ private:
     Runtime::Engine& engine;
     const PlayerOptions& options;
     SdlSurface surface;
-    FrameRecorder recorder;
-    Draw::Painter painter;
-    Draw::SceneRenderer scene;
-    OverlayLayer overlays;
+    Draw::Screen screen;
     InputRouter input;
-    std::uint64_t frame = 0;
 };
 
 } // namespace Platform::Frontend

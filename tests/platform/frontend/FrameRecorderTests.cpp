@@ -1,9 +1,9 @@
 #include "TestUi.h"
+#include "platform/draw/FrameRecorder.h"
 #include "platform/draw/Painter.h"
 #include "platform/draw/SceneRenderer.h"
 #include "platform/engine/ui/Image.h"
 #include "platform/engine/ui/RectTransform.h"
-#include "platform/frontend/FrameRecorder.h"
 #include "platform/frontend/SdlSurface.h"
 #include "platform/frontend/SoftwareCanvas.h"
 
@@ -17,6 +17,8 @@ namespace Platform::Frontend {
 namespace {
 
 using namespace Testing;
+using Draw::FrameRecorder;
+using Draw::PixelRect;
 
 constexpr int Width = 540;
 constexpr int Height = 960;

@@ -217,14 +217,16 @@ Module.zimblePage = (function () {
     },
     // Frames run so far (the frame loop reports each one).
     frames: 0,
-    // Milliseconds spent in the engine's steps and in drawing, summed since the last reset.
-    timing: { frames: 0, step: 0, draw: 0 },
-    frame: function (number, stepMs, drawMs) {
+    // Milliseconds spent in the engine's steps and in drawing, and the frames that drew anything
+    // (the others were like the one on screen), summed since the last reset.
+    timing: { frames: 0, step: 0, draw: 0, drawn: 0 },
+    frame: function (number, stepMs, drawMs, drawn) {
       Module.zimblePage.frames = number;
       const timing = Module.zimblePage.timing;
       timing.frames += 1;
       timing.step += stepMs;
       timing.draw += drawMs;
+      timing.drawn += drawn ? 1 : 0;
       if (!isStarted) {
         started();
       }
@@ -239,7 +241,10 @@ Module.zimblePage = (function () {
     },
     fit: function () {
       const canvas = Module.canvas;
-      const ratio = window.devicePixelRatio || 1;
+      // Device pixels up to the game's own 1080x1920 in the letterboxed 9:16 area: past that a
+      // finer buffer only costs filling it.
+      const fitted = Math.min(canvas.clientWidth, canvas.clientHeight * 9 / 16);
+      const ratio = Math.min(window.devicePixelRatio || 1, Math.max(1, 1080 / Math.max(fitted, 1)));
       const width = Math.max(1, Math.round(canvas.clientWidth * ratio));
       const height = Math.max(1, Math.round(canvas.clientHeight * ratio));
       if (canvas.width === width && canvas.height === height) {
@@ -277,8 +282,9 @@ Module.preRun.push(function () {
     });
   });
   addRunDependency('zimble-fonts');
-  const faces = [new FontFace('DejaVu Sans', 'url(fonts/DejaVuSans.ttf)'),
-                 new FontFace('DejaVu Sans', 'url(fonts/DejaVuSans-Bold.ttf)', { weight: 'bold' })];
+  // Cut down to the glyphs the game draws (see cmake/BrowserSite.cmake).
+  const faces = [new FontFace('DejaVu Sans', 'url(fonts/DejaVuSans.woff2) format("woff2")'),
+                 new FontFace('DejaVu Sans', 'url(fonts/DejaVuSans-Bold.woff2) format("woff2")', { weight: 'bold' })];
   Promise.all(faces.map(function (face) {
     return face.load().then(function (loaded) {
       document.fonts.add(loaded);

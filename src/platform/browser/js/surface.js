@@ -61,13 +61,25 @@ Module.zimbleSurface = (function () {
     return (italic ? 'italic ' : '') + (bold ? 'bold ' : '') + pixelSize + 'px "DejaVu Sans"';
   }
 
-  // Line height as the font renderer of the desktop gives it: ascent plus descent of the face.
+  // Line height as the font renderer of the desktop gives it: ascent plus descent of the face,
+  // once per face and size (a few of them). Leaves the 2D canvas set to that font.
+  const faceMetrics = new Map();
+  let currentFont = '';
   function metrics(pixelSize, bold, italic) {
-    text2d.font = font(pixelSize, bold, italic);
-    const m = text2d.measureText('Hg');
-    const ascent = Math.ceil(m.fontBoundingBoxAscent !== undefined ? m.fontBoundingBoxAscent : pixelSize * 0.93);
-    const descent = Math.ceil(m.fontBoundingBoxDescent !== undefined ? m.fontBoundingBoxDescent : pixelSize * 0.24);
-    return { ascent: ascent, height: ascent + descent };
+    const name = font(pixelSize, bold, italic);
+    if (currentFont !== name) {
+      text2d.font = name;
+      currentFont = name;
+    }
+    let known = faceMetrics.get(name);
+    if (!known) {
+      const m = text2d.measureText('Hg');
+      const ascent = Math.ceil(m.fontBoundingBoxAscent !== undefined ? m.fontBoundingBoxAscent : pixelSize * 0.93);
+      const descent = Math.ceil(m.fontBoundingBoxDescent !== undefined ? m.fontBoundingBoxDescent : pixelSize * 0.24);
+      known = { ascent: ascent, height: ascent + descent };
+      faceMetrics.set(name, known);
+    }
+    return known;
   }
 
   function wrap(text, width) {
@@ -91,8 +103,10 @@ Module.zimbleSurface = (function () {
   return {
     open: function () {
       canvas = document.getElementById('canvas');
+      // The drawing buffer need not be kept: a frame is drawn whole whenever it changed, and an
+      // unchanged one is not drawn at all (the page keeps showing the last one).
       gl = canvas.getContext('webgl', { alpha: false, antialias: false, premultipliedAlpha: false,
-                                        preserveDrawingBuffer: true });
+                                        preserveDrawingBuffer: false });
       if (!gl) {
         Module.zimblePage.fail('This browser cannot draw the game (WebGL is off)');
         return false;
@@ -126,12 +140,6 @@ Module.zimbleSurface = (function () {
     size: function () {
       return [gl.drawingBufferWidth, gl.drawingBufferHeight];
     },
-    clear: function (r, g, b) {
-      gl.viewport(0, 0, gl.drawingBufferWidth, gl.drawingBufferHeight);
-      gl.uniform2f(where.output, gl.drawingBufferWidth, gl.drawingBufferHeight);
-      gl.clearColor(r / 255, g / 255, b / 255, 1);
-      gl.clear(gl.COLOR_BUFFER_BIT);
-    },
     texture: function (width, height, rgba) {
       const id = nextTexture++;
       textures.set(id, upload(rgba, width, height));
@@ -144,11 +152,23 @@ Module.zimbleSurface = (function () {
         textures.delete(id);
       }
     },
-    triangles: function (id, vertices, indices) {
-      gl.bindTexture(gl.TEXTURE_2D, textures.get(id) || white);
+    // A frame's drawing: every vertex and index in one upload each, then the commands, three ints
+    // each: a clear (-1, 0xRRGGBB, 0) or a draw (texture, first index, index count).
+    draw: function (vertices, indices, commands) {
+      gl.viewport(0, 0, gl.drawingBufferWidth, gl.drawingBufferHeight);
+      gl.uniform2f(where.output, gl.drawingBufferWidth, gl.drawingBufferHeight);
       gl.bufferData(gl.ARRAY_BUFFER, vertices, gl.STREAM_DRAW);
-      gl.bufferData(gl.ELEMENT_ARRAY_BUFFER, new Uint16Array(indices), gl.STREAM_DRAW);
-      gl.drawElements(gl.TRIANGLES, indices.length, gl.UNSIGNED_SHORT, 0);
+      gl.bufferData(gl.ELEMENT_ARRAY_BUFFER, indices, gl.STREAM_DRAW);
+      for (let i = 0; i < commands.length; i += 3) {
+        if (commands[i] < 0) {
+          const rgb = commands[i + 1];
+          gl.clearColor(((rgb >> 16) & 255) / 255, ((rgb >> 8) & 255) / 255, (rgb & 255) / 255, 1);
+          gl.clear(gl.COLOR_BUFFER_BIT);
+        } else {
+          gl.bindTexture(gl.TEXTURE_2D, textures.get(commands[i]) || white);
+          gl.drawElements(gl.TRIANGLES, commands[i + 2], gl.UNSIGNED_SHORT, commands[i + 1] * 2);
+        }
+      }
     },
     measure: function (text, pixelSize, bold, italic) {
       const m = metrics(pixelSize, bold, italic);
@@ -171,7 +191,8 @@ Module.zimbleSurface = (function () {
       textCanvas.width = width;
       textCanvas.height = height;
       text2d.clearRect(0, 0, width, height);
-      text2d.font = font(pixelSize, bold, italic);
+      // Resizing the canvas reset its state.
+      text2d.font = currentFont = font(pixelSize, bold, italic);
       text2d.fillStyle = '#fff';
       text2d.textBaseline = 'alphabetic';
       lines.forEach(function (line, i) {

@@ -1,19 +1,19 @@
-#include "platform/frontend/FrameRecorder.h"
+#include "platform/draw/FrameRecorder.h"
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
 #include <utility>
 
-namespace Platform::Frontend {
+namespace Platform::Draw {
 
 namespace {
 
-bool SameColor(Draw::Rgba8 a, Draw::Rgba8 b) {
+bool SameColor(Rgba8 a, Rgba8 b) {
     return a.R == b.R && a.G == b.G && a.B == b.B && a.A == b.A;
 }
 
-bool SameVertex(const Draw::Vertex& a, const Draw::Vertex& b) {
+bool SameVertex(const Vertex& a, const Vertex& b) {
     return a.X == b.X && a.Y == b.Y && a.U == b.U && a.V == b.V && SameColor(a.Color, b.Color);
 }
 
@@ -22,7 +22,7 @@ constexpr double PartialShare = 1.0 / 3.0;
 
 // Whole pixels around a float rectangle, with one more on every side for anti-aliased edges, within
 // the output; empty when it lies off the output.
-PixelRect WholePixels(float left, float top, float right, float bottom, Draw::TextureSize output) {
+PixelRect WholePixels(float left, float top, float right, float bottom, TextureSize output) {
     const int x0 = std::max(0, static_cast<int>(std::floor(left)) - 1);
     const int y0 = std::max(0, static_cast<int>(std::floor(top)) - 1);
     const int x1 = std::min(output.Width, static_cast<int>(std::ceil(right)) + 1);
@@ -48,7 +48,7 @@ void FrameRecorder::Frame::Reset() {
     Indices.clear();
 }
 
-void FrameRecorder::Clear(Draw::Rgba8 color) {
+void FrameRecorder::Clear(Rgba8 color) {
     Command command;
     command.IsClear = true;
     command.ClearColor = color;
@@ -57,7 +57,7 @@ void FrameRecorder::Clear(Draw::Rgba8 color) {
     recording.Commands.push_back(command);
 }
 
-void FrameRecorder::Triangles(Draw::TextureId texture, std::span<const Draw::Vertex> vertices,
+void FrameRecorder::Triangles(TextureId texture, std::span<const Vertex> vertices,
                               std::span<const int> indices) {
     Command command;
     command.Texture = texture;
@@ -148,7 +148,7 @@ PixelRect FrameRecorder::Uncut(const Frame& frame, PixelRect area) {
 }
 
 void FrameRecorder::Replay(const Frame& frame, const PixelRect* area) {
-    const std::span<const Draw::Vertex> vertices(frame.Vertices);
+    const std::span<const Vertex> vertices(frame.Vertices);
     const std::span<const int> indices(frame.Indices);
     for (const Command& command : frame.Commands) {
         if (area != nullptr && !Touches(command, *area)) {
@@ -160,10 +160,10 @@ void FrameRecorder::Replay(const Frame& frame, const PixelRect* area) {
             const float t = static_cast<float>(area->Y);
             const float r = l + static_cast<float>(area->Width);
             const float b = t + static_cast<float>(area->Height);
-            const Draw::Vertex corners[] = {{l, t, command.ClearColor, 0, 0},
-                                            {r, t, command.ClearColor, 0, 0},
-                                            {r, b, command.ClearColor, 0, 0},
-                                            {l, b, command.ClearColor, 0, 0}};
+            const Vertex corners[] = {{l, t, command.ClearColor, 0, 0},
+                                      {r, t, command.ClearColor, 0, 0},
+                                      {r, b, command.ClearColor, 0, 0},
+                                      {l, b, command.ClearColor, 0, 0}};
             const int quad[] = {0, 1, 2, 0, 2, 3};
             target.Triangles(0, corners, quad);
         } else if (command.IsClear) {
@@ -204,4 +204,4 @@ bool FrameRecorder::Finish(bool force) {
     return drawn;
 }
 
-} // namespace Platform::Frontend
+} // namespace Platform::Draw

@@ -6,7 +6,7 @@
 #include <optional>
 #include <vector>
 
-namespace Platform::Frontend {
+namespace Platform::Draw {
 
 // An output rectangle in pixels.
 struct PixelRect {
@@ -23,14 +23,14 @@ struct PixelRect {
 //
 // On a target that keeps its pixels from frame to frame, a frame that differs in a few places is
 // drawn only there: the calls that touch the changed area are replayed under a clip.
-class FrameRecorder final : public Draw::Surface {
+class FrameRecorder final : public Surface {
 public:
     // Limits drawing to the rectangle, or lifts the limit (nullptr).
     using Clip = std::function<void(const PixelRect*)>;
 
     // `clip`: set when the target keeps its pixels between frames (a software window, a picture);
     // empty: every changed frame is drawn whole.
-    explicit FrameRecorder(Draw::Surface& target, Clip clip = {}) : target(target), clip(std::move(clip)) {}
+    explicit FrameRecorder(Surface& target, Clip clip = {}) : target(target), clip(std::move(clip)) {}
 
     // Ends the frame: draws it on the target when it differs from the last one drawn (or `force`),
     // and answers whether it did.
@@ -40,19 +40,19 @@ public:
     // The next frame is drawn whatever it holds (the window was exposed or resized).
     void Invalidate() { shownValid = false; }
 
-    Draw::TextureSize OutputSize() const override { return target.OutputSize(); }
-    void Clear(Draw::Rgba8 color) override;
-    Draw::TextureId MakeTexture(int width, int height, std::span<const std::uint32_t> argb) override {
+    TextureSize OutputSize() const override { return target.OutputSize(); }
+    void Clear(Rgba8 color) override;
+    TextureId MakeTexture(int width, int height, std::span<const std::uint32_t> argb) override {
         return target.MakeTexture(width, height, argb);
     }
-    void FreeTexture(Draw::TextureId texture) override { target.FreeTexture(texture); }
-    void Triangles(Draw::TextureId texture, std::span<const Draw::Vertex> vertices,
+    void FreeTexture(TextureId texture) override { target.FreeTexture(texture); }
+    void Triangles(TextureId texture, std::span<const Vertex> vertices,
                    std::span<const int> indices) override;
-    Draw::TextImage MakeText(std::string_view text, int pixelSize, bool bold, bool italic, int wrapWidth,
-                             Draw::TextAlign align) override {
+    TextImage MakeText(std::string_view text, int pixelSize, bool bold, bool italic, int wrapWidth,
+                       TextAlign align) override {
         return target.MakeText(text, pixelSize, bold, italic, wrapWidth, align);
     }
-    Draw::TextureSize MeasureText(std::string_view text, int pixelSize, bool bold, bool italic) override {
+    TextureSize MeasureText(std::string_view text, int pixelSize, bool bold, bool italic) override {
         return target.MeasureText(text, pixelSize, bold, italic);
     }
 
@@ -60,8 +60,8 @@ private:
     // One call: a clear (Texture and counts 0, colour in ClearColor) or a batch of triangles.
     struct Command {
         bool IsClear = false;
-        Draw::Rgba8 ClearColor;
-        Draw::TextureId Texture = 0;
+        Rgba8 ClearColor;
+        TextureId Texture = 0;
         std::size_t FirstVertex = 0;
         std::size_t VertexCount = 0;
         std::size_t FirstIndex = 0;
@@ -74,9 +74,9 @@ private:
     };
     struct Frame {
         std::vector<Command> Commands;
-        std::vector<Draw::Vertex> Vertices;
+        std::vector<Vertex> Vertices;
         std::vector<int> Indices;
-        Draw::TextureSize Output;
+        TextureSize Output;
         void Reset();
     };
 
@@ -89,7 +89,7 @@ private:
     static bool Touches(const Command& command, const PixelRect& area);
     void Replay(const Frame& frame, const PixelRect* area);
 
-    Draw::Surface& target;
+    Surface& target;
     Clip clip;
     Frame recording;
     Frame shown;
@@ -97,4 +97,4 @@ private:
     PixelRect lastDrawn;
 };
 
-} // namespace Platform::Frontend
+} // namespace Platform::Draw
