@@ -405,6 +405,23 @@ const tests = {
                        'and Back is the game\'s again');
   },
 
+  // The game is drawn for a phone held upright: turned sideways, the page asks to be turned back,
+  // and upright again it plays.
+  async ATurnedPhoneIsAskedToTurnUpright({ page, url }) {
+    await h.open(page, url);
+    const shown = () => page.evaluate(() => {
+      const turn = document.getElementById('turn');
+      return getComputedStyle(turn).display !== 'none' ? turn.textContent : '';
+    });
+    assert.strictEqual(await shown(), '', 'nothing to say upright');
+    await page.setViewport({ width: 844, height: 390, deviceScaleFactor: 3, isMobile: true, hasTouch: true,
+                             isLandscape: true });
+    await h.until(async () => (await shown()) === 'Turn your phone upright to play', 10, 'the message');
+    await page.setViewport({ width: 390, height: 844, deviceScaleFactor: 3, isMobile: true, hasTouch: true });
+    await h.until(async () => (await shown()) === '', 10, 'the message to go');
+    await h.frames(page, 2);
+  },
+
   // The page's transport ends a body at the download limit instead of loading it all, and says a
   // timeout is one (the remote configuration's request, 16 MB and 10 s).
   async TheFetchTransportStopsAtTheLimitAndTimesOut({ page, url, problems }) {
