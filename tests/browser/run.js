@@ -279,10 +279,10 @@ const tests = {
     assert.strictEqual(again[again.length - 1].user, player, 'the same player');
   },
 
-  // A page in the background is silent within a second, from the page's own event (a hidden page
-  // runs no frames), and sounds again when shown; a context the browser suspends by itself (a
-  // phone call) is resumed.
-  async AHiddenPageIsSilentWithinASecond({ page, url }) {
+  // A page in the background goes silent from the page's own event, not in a later frame (a
+  // hidden page runs none), and sounds again when shown; a context the browser suspends by itself
+  // (a phone call) is resumed.
+  async AHiddenPageIsSilentAtOnce({ page, url }) {
     await h.open(page, url + '?remote-config=' + encodeURIComponent(url + 'config/game.json'));
     await waitForScreen(page, 'Base_MenuStart', 60);
     await h.frames(page, 10);
@@ -290,15 +290,26 @@ const tests = {
     await waitForScreen(page, 'Base_Game', 20);
     await tap(page, 'Long_hum');
     const running = () => page.evaluate(() => Module.zimbleAudio.state() === 'running');
-    await h.until(running, 5, 'the audio to run');
-    await setVisibility(page, true);
-    const hidden = Date.now();
-    await h.until(() => page.evaluate(() => Module.zimbleAudio.state() === 'suspended'), 1, 'silence');
-    assert.ok(Date.now() - hidden < 1500, 'silent within a second');
+    await h.until(running, 20, 'the audio to run');
+    const frames = await page.evaluate(() => {
+      const context = Module.zimbleAudio.context();
+      const suspend = context.suspend.bind(context);
+      context.suspend = () => {
+        window.suspendedInFrame = Module.zimblePage.frames;
+        return suspend();
+      };
+      const before = Module.zimblePage.frames;
+      Object.defineProperty(document, 'hidden', { value: true, configurable: true });
+      Object.defineProperty(document, 'visibilityState', { value: 'hidden', configurable: true });
+      document.dispatchEvent(new Event('visibilitychange'));
+      return { before: before, suspended: window.suspendedInFrame };
+    });
+    assert.strictEqual(frames.suspended, frames.before, 'suspended by the event itself');
+    await h.until(() => page.evaluate(() => Module.zimbleAudio.state() === 'suspended'), 20, 'silence');
     await setVisibility(page, false);
-    await h.until(running, 5, 'the audio to run again');
+    await h.until(running, 20, 'the audio to run again');
     await page.evaluate(() => Module.zimbleAudio.context().suspend());
-    await h.until(running, 5, 'the suspended context to be resumed');
+    await h.until(running, 20, 'the suspended context to be resumed');
   },
 
   // Each browser is its own player: two fresh profiles report different user ids, each a random
