@@ -2,6 +2,7 @@
 
 #include "platform/engine/JsonDepth.h"
 #include "platform/engine/Log.h"
+#include "platform/sdk/ProductAnalytics.h"
 #include "soundboard/GameLength.h"
 
 #include <chrono>
@@ -75,9 +76,14 @@ void HeadlessDriver::Begin() {
 }
 
 void HeadlessDriver::PrintEnd() {
-    out << "Played " << gamesFinished << (gamesFinished == 1 ? " game" : " games") << "; analytics in "
-        << runtime.AnalyticsDir().string() << "\n"
-        << std::flush;
+    out << "Played " << gamesFinished << (gamesFinished == 1 ? " game" : " games");
+    // Only where the events were written: a folder that could not be written holds none of them.
+    if (Platform::Sdk::ProductAnalytics::GetInstance()->IsWriting()) {
+        out << "; analytics in " << runtime.AnalyticsDir().string() << "\n";
+    } else {
+        out << "; analytics not kept (" << runtime.AnalyticsDir().string() << " cannot be written)\n";
+    }
+    out << std::flush;
 }
 
 std::optional<int> HeadlessDriver::AfterStep() {

@@ -9,6 +9,7 @@
 #include "app/PopupsWiring.h"
 #include "platform/engine/Log.h"
 
+#include <filesystem>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -51,6 +52,15 @@ int PlayerMain(int argc, char** argv, Platform::Runtime::RuntimePlatform target)
     RuntimeOptions runtimeOptions = RuntimeOptionsFor(options);
     runtimeOptions.TargetPlatform = target;
     PlayerRuntime runtime(runtimeOptions);
+    if (options.DataDir == WorkingFolderDataDir) {
+        // Nothing says where a home is: the files land where the player was started, which nobody
+        // would guess.
+        std::error_code ignored;
+        Platform::Runtime::Log::Warning(
+            "Neither XDG_DATA_HOME nor HOME is set: prefs, analytics and player.log go to " +
+            std::filesystem::absolute(WorkingFolderDataDir, ignored).string() +
+            " in the current folder (-data DIR puts them elsewhere)");
+    }
     if (const auto problem = AssetsFolderProblem(runtime.Options().AssetsRoot)) {
         Platform::Runtime::Log::Error(*problem);
         std::cout << "Start-up failed: " << *problem << "\n";

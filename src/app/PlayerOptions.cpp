@@ -27,7 +27,7 @@ const HelpLine OptionLines[] = {
     {"-help, -h, --help", "print this help on stdout and exit"},
     {"-version", "print the version and exit"},
     {"-data DIR", "where prefs.json, analytics/*.jsonl and player.log go (default: $XDG_DATA_HOME/zimble, "
-                  "else ~/.local/share/zimble)"},
+                  "else ~/.local/share/zimble, else ./zimble-data)"},
     {"-prefs FILE", "the stored preferences file (default: DIR/prefs.json)"},
     {"-headless", "no window, no sound, fixed 60 Hz frames as fast as possible; needs -autoplay or -script"},
     {"-autoplay", "a scripted player taps, holds, mixes and resets in every game, in the window too"},
@@ -216,7 +216,7 @@ std::string DefaultDataDir() {
     if (const char* home = std::getenv("HOME"); home != nullptr && *home != '\0') {
         return std::string(home) + "/.local/share/zimble";
     }
-    return "zimble-data";
+    return WorkingFolderDataDir;
 }
 
 } // namespace Tavrin::Zimble::App

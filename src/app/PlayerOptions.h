@@ -49,7 +49,8 @@ std::string UsageText(const std::string& program);
 std::string VersionText(const std::string& program, const std::string& target);
 
 // $XDG_DATA_HOME/zimble when that is an absolute path (a relative one is ignored, as the XDG rules
-// say), else $HOME/.local/share/zimble, else ./zimble-data.
+// say), else $HOME/.local/share/zimble, else WorkingFolderDataDir (the player then says so).
+inline constexpr const char* WorkingFolderDataDir = "zimble-data";
 std::string DefaultDataDir();
 
 } // namespace Tavrin::Zimble::App

@@ -55,9 +55,16 @@ RuntimeOptions RuntimeOptionsFor(const PlayerOptions& player) {
 }
 
 PlayerRuntime::PlayerRuntime(RuntimeOptions runtimeOptions) : options(std::move(runtimeOptions)) {
-    std::error_code error;
-    std::filesystem::create_directories(options.DataDir, error);
-    std::filesystem::create_directories(AnalyticsDir(), error);
+    // The reason a folder cannot be made is said once (every file in it then fails to open with a
+    // "No such file or directory" that hides it).
+    std::string folderProblem;
+    for (const auto& folder : {options.DataDir, AnalyticsDir()}) {
+        std::error_code error;
+        if (!std::filesystem::create_directories(folder, error) && error && folderProblem.empty()) {
+            folderProblem = "Cannot create the data folder " + folder.string() + ": " + error.message() +
+                            "; this run keeps no prefs, analytics or log there";
+        }
+    }
 
     previousSinks = Runtime::Log::Sinks();
     std::vector<std::shared_ptr<Runtime::ILogSink>> sinks;
@@ -81,6 +88,9 @@ PlayerRuntime::PlayerRuntime(RuntimeOptions runtimeOptions) : options(std::move(
         }
     }
     Runtime::Log::SetSinks(std::move(sinks));
+    if (!folderProblem.empty()) {
+        Runtime::Log::Warning(folderProblem);
+    }
     if (!fileSink) {
         Runtime::Log::Warning("Cannot write the log file " + LogFile().string() + ": it " + logProblem);
     }

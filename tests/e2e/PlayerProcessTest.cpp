@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <sstream>
 #include <sys/wait.h>
+#include <unistd.h>
 
 using TestSupport::HaveXvfb;
 using TestSupport::PrivateXvfb;
@@ -322,6 +323,49 @@ TEST(Player, ARunNobodyCanSeeOrPlayIsRefused) {
         EXPECT_EQ(said.find(c.reason, first + 1), std::string::npos) << "said once: " << said;
         EXPECT_EQ(run.out.find("Screen: "), std::string::npos) << "nothing is played: " << run.out;
     }
+}
+
+// Where the files go is never a surprise: a data folder in the current folder is said at start, and
+// one that cannot be made is said with its real reason, and no end line points at it.
+TEST(Player, ADataFolderNobodyWouldGuessOrThatCannotBeMadeIsSaid) {
+    E2e::TempDir dir;
+    {
+        const auto run =
+            Player(dir, {"-headless", "-autoplay", "-games", "1", "-remote-config", ShortGames(dir)},
+                   "cd '" + dir.Path().string() + "' && env -u HOME -u XDG_DATA_HOME");
+        ASSERT_EQ(run.exitCode, 0) << run.err;
+        EXPECT_NE(
+            run.err.find("Neither XDG_DATA_HOME nor HOME is set: prefs, analytics and player.log go to " +
+                         (dir.Path() / "zimble-data").string() + " in the current folder"),
+            std::string::npos)
+            << run.err;
+        EXPECT_TRUE(std::filesystem::exists(dir.Path() / "zimble-data" / "player.log"));
+    }
+    // A home the player may not write to (as root, the run drops to nobody: root may write anywhere).
+    const auto home = dir.Path() / "locked-home";
+    std::filesystem::create_directory(home);
+    std::filesystem::permissions(
+        home, std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec |
+                  std::filesystem::perms::others_read | std::filesystem::perms::others_exec);
+    std::string asSomeoneElse;
+    if (::geteuid() == 0) {
+        if (std::system("command -v setpriv >/dev/null") != 0) {
+            GTEST_SKIP() << "running as root without setpriv: no folder is unwritable";
+        }
+        asSomeoneElse = "setpriv --reuid=65534 --regid=65534 --clear-groups";
+    }
+    const auto run = Player(dir, {"-headless", "-autoplay", "-games", "1", "-remote-config", ShortGames(dir)},
+                            "env -u XDG_DATA_HOME HOME='" + home.string() + "' " + asSomeoneElse);
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    const auto data = home / ".local" / "share" / "zimble";
+    EXPECT_NE(run.err.find("Cannot create the data folder " + data.string() + ": Permission denied"),
+              std::string::npos)
+        << run.err;
+    EXPECT_NE(run.out.find("Played 1 game; analytics not kept (" + (data / "analytics").string() +
+                           " cannot be written)"),
+              std::string::npos)
+        << run.out;
+    EXPECT_FALSE(std::filesystem::exists(data));
 }
 
 TEST(Player, HeadlessRunsEndByThemselves) {

@@ -46,6 +46,10 @@ std::string Line(LogLevel level, std::string_view message) {
     if (!StartsWithOwnLevel(level, message)) {
         AppendPrefix(line, level);
     }
+    // A text that ends its last line does not begin another.
+    if (!message.empty() && message.back() == '\n') {
+        message.remove_suffix(1);
+    }
     for (auto end = message.find('\n'); end != std::string_view::npos; end = message.find('\n')) {
         line += message.substr(0, end + 1);
         AppendPrefix(line, level);

@@ -24,6 +24,10 @@ ALint SourceState(unsigned source) {
 AlMixer::AlMixer(std::unique_ptr<AlDevice> device) : device(std::move(device)) {}
 
 AlMixer::~AlMixer() {
+    Close();
+}
+
+void AlMixer::Close() {
     if (device == nullptr) {
         return;
     }
@@ -38,6 +42,10 @@ AlMixer::~AlMixer() {
     for (auto& [key, buffer] : buffers) {
         alDeleteBuffers(1, &buffer);
     }
+    voices.clear();
+    freeSources.clear();
+    buffers.clear();
+    device.reset();
 }
 
 unsigned AlMixer::BufferFor(const void* clipKey, const PcmView& pcm) {

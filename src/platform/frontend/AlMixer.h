@@ -41,6 +41,8 @@ public:
     ~AlMixer();
 
     bool IsSilent() const { return device == nullptr; }
+    // Stops every voice and closes the device at once, whoever still holds the mixer: silent after.
+    void Close();
     AlDevice* Device() const { return device.get(); }
 
     // Starts a voice of the clip known by `clipKey` (its PCM is uploaded on the first play).

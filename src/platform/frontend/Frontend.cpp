@@ -179,17 +179,26 @@ public:
     explicit SoundScope(bool enabled) {
         if (enabled) {
             previous = Runtime::AudioSystem::Output();
-            Runtime::AudioSystem::SetOutput(OpenAlAudioOutput::OpenDefault());
+            opened = OpenAlAudioOutput::OpenDefault();
+            Runtime::AudioSystem::SetOutput(opened);
         }
     }
     ~SoundScope() {
+        // The game's audio channels keep the output until the engine goes, long after the window:
+        // the sound ends with the window, and the device is closed while it closes.
+        if (opened) {
+            opened->Close();
+        }
         if (previous) {
             Runtime::AudioSystem::SetOutput(previous);
         }
     }
+    SoundScope(const SoundScope&) = delete;
+    SoundScope& operator=(const SoundScope&) = delete;
 
 private:
     std::shared_ptr<Runtime::AudioOutput> previous;
+    std::shared_ptr<OpenAlAudioOutput> opened;
 };
 
 } // namespace

@@ -25,6 +25,9 @@ public:
     explicit OpenAlAudioOutput(std::unique_ptr<AlDevice> device);
 
     bool IsSilent() const { return mixer.IsSilent(); }
+    // The sound stops and the device is let go now, not when the last channel holding this output
+    // goes (with the engine, after the window has closed); the output is silent from then on.
+    void Close() { mixer.Close(); }
     // Loopback only: the next `frames` stereo frames of the mix, interleaved.
     std::vector<float> Render(int frames) { return mixer.Render(frames); }
     std::size_t PlayingVoices() const { return mixer.PlayingVoices(); }

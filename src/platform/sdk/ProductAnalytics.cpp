@@ -131,6 +131,11 @@ void ProductAnalytics::UpdateLineTail() {
     Detail::AppendEventEnd(lineTail, userProperties);
 }
 
+bool ProductAnalytics::IsWriting() const {
+    std::lock_guard lock(mutex);
+    return file && file->IsOpen();
+}
+
 bool ProductAnalytics::IsInitialized() const {
     std::lock_guard lock(mutex);
     return initialized;

@@ -41,6 +41,8 @@ public:
     std::string KeyFingerprint() const;
     // Empty when no directory was given.
     std::filesystem::path FilePath() const;
+    // Whether events go to the file (a directory was given and the file could be opened).
+    bool IsWriting() const;
 
 private:
     void AppendEventLine(std::string& line, std::string_view eventName, const Properties& properties) const;

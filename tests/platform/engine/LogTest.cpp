@@ -73,7 +73,8 @@ TEST(Log, EveryLineOfAMessageStartsWithItsLevelOnce) {
     const Case cases[] = {
         {LogLevel::Info, "[HTTP] tag: [RES] GET\nok\nError: forged",
          "Info: [HTTP] tag: [RES] GET\nInfo: ok\nInfo: Error: forged\n"},
-        {LogLevel::Info, "a\n\n", "Info: a\nInfo: \nInfo: \n"},
+        {LogLevel::Info, "a\n\n", "Info: a\nInfo: \n"},
+        {LogLevel::Info, "\n", "Info: \n"},
         {LogLevel::Info, "[INFO] Attempting to load scene: game...",
          "[INFO] Attempting to load scene: game...\n"},
         {LogLevel::Info, "[Info] fallback", "[Info] fallback\n"},

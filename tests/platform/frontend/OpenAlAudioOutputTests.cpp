@@ -140,6 +140,23 @@ protected:
     Runtime::Ref<Runtime::AudioChannel> channel;
 };
 
+// The window's sound ends with the window: channels still holding the output (until the engine
+// goes) find it closed and silent, and playing again is quiet, not a fault.
+TEST_F(ChannelOnLoopback, AClosedOutputFallsSilentAtOnceWhoeverStillHoldsIt) {
+    channel->SetLoop(true);
+    channel->Play();
+    engine.Step(1.0 / 60);
+    ASSERT_GT(Peak(RenderLeft(0.1)), 0.1f);
+    output->Close();
+    EXPECT_TRUE(output->IsSilent());
+    EXPECT_FALSE(channel->IsPlaying());
+    EXPECT_EQ(output->PlayingVoices(), 0u);
+    EXPECT_TRUE(output->Render(100).empty()) << "no device is left to render";
+    channel->Play();
+    engine.Step(1.0 / 60);
+    output->Close();
+}
+
 TEST_F(ChannelOnLoopback, ATapIsHeardAndTwoQuickTapsOverlap) {
     EXPECT_EQ(Peak(RenderLeft(0.05)), 0.0f);
     channel->PlayOneShot(channel->Clip());

@@ -20,7 +20,11 @@ std::shared_ptr<EmulatedAndroidDevice>& CurrentSlot() {
 EmulatedAndroidDevice::EmulatedAndroidDevice(Engine& engine)
     : engine(engine.Link()), uiThread(std::make_unique<NativeUiThread>("Android UI thread")) {}
 
-EmulatedAndroidDevice::~EmulatedAndroidDevice() = default;
+// Once the last holder lets go, the device is gone: the calls still queued on its UI thread would
+// only find it missing (a warning at every exit that came right after a dialog was asked for).
+EmulatedAndroidDevice::~EmulatedAndroidDevice() {
+    uiThread->DropPending();
+}
 
 std::shared_ptr<EmulatedAndroidDevice> EmulatedAndroidDevice::Start(Engine& engine) {
     auto device = std::make_shared<EmulatedAndroidDevice>(engine);

@@ -22,7 +22,8 @@ public:
     static std::shared_ptr<EmulatedAndroidDevice> Start(Engine& engine);
     // The current device or null. Any thread.
     static std::shared_ptr<EmulatedAndroidDevice> Current();
-    // No current device any more; its UI thread finishes the tasks already posted and ends.
+    // No current device any more. Its UI thread goes on with the tasks already posted while others
+    // still hold the device; when the last one lets go, those not yet started are dropped.
     static void Stop();
 
     // The current device, if the bridge may reach it; otherwise NativeInteropException: the

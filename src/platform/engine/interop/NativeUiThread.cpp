@@ -76,6 +76,10 @@ bool NativeUiThread::WaitIdle() {
     return true;
 }
 
+void NativeUiThread::DropPending() {
+    state->tasks.clear();
+}
+
 bool NativeUiThread::IsIdle() const {
     return state->tasks.empty() && !state->running;
 }
@@ -141,6 +145,18 @@ bool NativeUiThread::WaitIdle() {
     std::unique_lock lock(state->mutex);
     state->idle.wait(lock, [this] { return state->tasks.empty() && !state->running; });
     return true;
+}
+
+void NativeUiThread::DropPending() {
+    std::deque<std::function<void()>> dropped;
+    {
+        std::lock_guard lock(state->mutex);
+        dropped.swap(state->tasks);
+        if (!state->running) {
+            state->idle.notify_all();
+        }
+    }
+    // What the tasks captured is released outside the lock.
 }
 
 bool NativeUiThread::IsIdle() const {

@@ -24,6 +24,9 @@ public:
     // Blocks until every task posted so far has run. Refused on the UI thread itself (it would wait
     // for itself): returns false there.
     bool WaitIdle();
+    // Forgets the tasks that have not started (the running one finishes): for a device that is
+    // gone, whose tasks would only find it missing.
+    void DropPending();
     bool IsIdle() const;
     bool IsCurrentThread() const;
     std::size_t TasksRun() const;

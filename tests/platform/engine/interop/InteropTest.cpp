@@ -8,6 +8,7 @@
 #include "support/WaitFor.h"
 
 #include <atomic>
+#include <chrono>
 #include <gtest/gtest.h>
 #include <mutex>
 #include <thread>
@@ -153,6 +154,35 @@ TEST_F(InteropTest, AStoppedDeviceRefusesNewTasksAndDropsMessages) {
     EXPECT_THROW(activity.RunOnUiThread([] {}), NativeInteropException);
     NativeMessaging::SendMessage("Receiver", "OnAnswer", "1");
     EXPECT_TRUE(log->Contains(LogLevel::Warning, "dropped"));
+}
+
+// A bridge call still queued when the device goes (the player exiting right after a dialog was
+// asked for) is dropped with the device, not run against it to warn that it has stopped.
+TEST_F(InteropTest, CallsStillQueuedWhenTheDeviceGoesAreDroppedQuietly) {
+    std::atomic<bool> called{false};
+    device->Classes().Register("com.example.Plugin").StaticMethod("Show", [&](const NativeArguments&) {
+        called = true;
+    });
+    const NativeObject plugin("com.example.Plugin");
+    const auto activity = NativeActivity::Current();
+    std::atomic<bool> release{false};
+    activity.RunOnUiThread([&] { TestSupport::WaitFor([&] { return release.load(); }); });
+    activity.RunOnUiThread([plugin] {
+        try {
+            plugin.CallStatic("Show", {});
+        } catch (const std::exception& e) {
+            Log::Warning(e.what());
+        }
+    });
+    std::thread releaser([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        release = true;
+    });
+    EmulatedAndroidDevice::Stop();
+    device.reset(); // the last holder: waits for the running task, drops the queued one
+    releaser.join();
+    EXPECT_FALSE(called.load());
+    EXPECT_FALSE(log->ContainsAny("has stopped"));
 }
 
 TEST_F(InteropTest, TheLastOwnerMayLetGoOfTheDeviceFromItsOwnUiThread) {
