@@ -20,6 +20,12 @@ if(CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang" AND NOT CMAKE_CXX_FLAGS MATCHES "-f
     add_compile_definitions($<$<CONFIG:Release,RelWithDebInfo,MinSizeRel>:_FORTIFY_SOURCE=2>)
 endif()
 
+# Every function with a local array or address-taken local checks its stack canary on return, as
+# Debian's default flags (dpkg-buildflags) ask for packaged binaries.
+if(CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang" AND NOT EMSCRIPTEN)
+    add_compile_options(-fstack-protector-strong)
+endif()
+
 # The heavy third-party and standard headers, parsed once per build instead of once per file:
 # every file that reads or writes JSON includes nlohmann/json. Only headers from
 # outside the project go here, so editing our own headers never rebuilds the precompiled one.
@@ -61,6 +67,8 @@ function(zimble_library target)
         add_library(${target} ${sources})
         target_include_directories(${target} PUBLIC ${includes})
         target_link_libraries(${target} PUBLIC ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
+        # The headers are C++20: consumers that set no standard of their own get it from here.
+        target_compile_features(${target} PUBLIC cxx_std_20)
         zimble_warnings(${target})
         if(NOT ARG_NO_PCH)
             zimble_precompiled(${target} lib)
@@ -69,6 +77,7 @@ function(zimble_library target)
         add_library(${target} INTERFACE)
         target_include_directories(${target} INTERFACE ${includes})
         target_link_libraries(${target} INTERFACE ${ARG_DEPS})
+        target_compile_features(${target} INTERFACE cxx_std_20)
     endif()
     # Zimble::rx for zimble_rx: the same name in this build, as a subproject and when installed.
     string(REGEX REPLACE "^zimble_" "" short ${target})

@@ -22,8 +22,9 @@ if(NOT ZIMBLE_INSTALL)
     return()
 endif()
 
-set(ZIMBLE_PACKAGE_CONTACT "Zimble maintainers <maintainers@zimble.example.com>"
-    CACHE STRING "Maintainer named in the Debian package")
+# Debian names a maintainer in every package: whoever builds one to hand out sets their own
+# "Name <address>"; the default names the maker alone, without an address it does not publish.
+set(ZIMBLE_PACKAGE_CONTACT "Tavrin" CACHE STRING "Maintainer named in the Debian package (Name <address>)")
 set(ZIMBLE_INSTALL_INCLUDEDIR ${CMAKE_INSTALL_INCLUDEDIR}/zimble)
 set(ZIMBLE_INSTALL_CMAKEDIR ${CMAKE_INSTALL_LIBDIR}/cmake/Zimble)
 
@@ -32,7 +33,7 @@ set(ZIMBLE_INSTALL_CMAKEDIR ${CMAKE_INSTALL_LIBDIR}/cmake/Zimble)
 # The targets of the package, each with what it needs of the engine. Their headers keep their paths
 # below src/ ("platform/rx/Subject.h"), under include/zimble.
 set(ZIMBLE_PACKAGE_TARGETS
-    zimble_rx zimble_engine zimble_engine_ui zimble_engine_animation zimble_engine_web
+    zimble_ascii zimble_arguments zimble_rx zimble_engine zimble_engine_ui zimble_engine_animation zimble_engine_web
     zimble_reactive zimble_collections zimble_buildconfig
     zimble_web_utilities zimble_web_loggers zimble_web_client)
 
@@ -52,10 +53,47 @@ foreach(target IN LISTS ZIMBLE_PACKAGE_TARGETS)
     endforeach()
 endforeach()
 
+# The API reference from the same headers (and the library pages): cmake --build build --target docs.
+# Subfolders that are targets outside the package stay out, as they stay out of the install.
+set(ZIMBLE_DOCS_INPUT ${PROJECT_SOURCE_DIR}/docs/libraries ${PROJECT_SOURCE_DIR}/docs/compatibility.md
+                      ${PROJECT_SOURCE_DIR}/CHANGELOG.md)
+set(ZIMBLE_DOCS_EXCLUDE)
+foreach(target IN LISTS ZIMBLE_PACKAGE_TARGETS)
+    get_target_property(folder ${target} SOURCE_DIR)
+    list(APPEND ZIMBLE_DOCS_INPUT ${folder})
+    file(GLOB_RECURSE lists ${folder}/*/CMakeLists.txt)
+    foreach(list_file IN LISTS lists)
+        get_filename_component(subfolder ${list_file} DIRECTORY)
+        set(packaged FALSE)
+        foreach(other IN LISTS ZIMBLE_PACKAGE_TARGETS)
+            get_target_property(other_folder ${other} SOURCE_DIR)
+            if(other_folder STREQUAL subfolder)
+                set(packaged TRUE)
+            endif()
+        endforeach()
+        if(NOT packaged)
+            list(APPEND ZIMBLE_DOCS_EXCLUDE ${subfolder})
+        endif()
+    endforeach()
+endforeach()
+list(REMOVE_DUPLICATES ZIMBLE_DOCS_INPUT)
+list(JOIN ZIMBLE_DOCS_INPUT " " ZIMBLE_DOCS_INPUT)
+list(JOIN ZIMBLE_DOCS_EXCLUDE " " ZIMBLE_DOCS_EXCLUDE)
+set(ZIMBLE_DOCS_OUTPUT ${PROJECT_BINARY_DIR}/docs)
+configure_file(${PROJECT_SOURCE_DIR}/cmake/Doxyfile.in ${PROJECT_BINARY_DIR}/docs/Doxyfile @ONLY)
+find_program(ZIMBLE_DOXYGEN doxygen)
+if(ZIMBLE_DOXYGEN)
+    add_custom_target(docs COMMAND ${ZIMBLE_DOXYGEN} ${PROJECT_BINARY_DIR}/docs/Doxyfile
+                      WORKING_DIRECTORY ${PROJECT_BINARY_DIR}/docs COMMENT "API reference: docs/html/index.html"
+                      VERBATIM)
+endif()
+
 install(TARGETS ${ZIMBLE_PACKAGE_TARGETS} EXPORT ZimbleTargets
         ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT dev
         LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT dev)
 install(EXPORT ZimbleTargets NAMESPACE Zimble:: DESTINATION ${ZIMBLE_INSTALL_CMAKEDIR} COMPONENT dev)
+# The terms the libraries come under, next to them for whoever installs only the libraries.
+install(FILES ${PROJECT_SOURCE_DIR}/data/copyright DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/zimble-dev COMPONENT dev)
 
 configure_package_config_file(${PROJECT_SOURCE_DIR}/cmake/ZimbleConfig.cmake.in
                               ${PROJECT_BINARY_DIR}/package/ZimbleConfig.cmake
@@ -67,15 +105,21 @@ install(FILES ${PROJECT_BINARY_DIR}/package/ZimbleConfig.cmake
               ${PROJECT_BINARY_DIR}/package/ZimbleConfigVersion.cmake
         DESTINATION ${ZIMBLE_INSTALL_CMAKEDIR} COMPONENT dev)
 
-# zimble_pkgconfig(<name> <description> LIBS <archives...> REQUIRES <modules...> [PTHREAD])
-# The archives are static, so every library a module needs is in its plain Libs and Requires.
+# zimble_pkgconfig(<name> <description> [LIBS <archives...>] [REQUIRES <modules...>] [PTHREAD])
+# The archives are static, so every library a module needs is in its plain Libs and Requires; a
+# header-only module names none. Cflags set no language standard: the headers need C++20, which the
+# consumer chooses (-std=c++20 or later).
 function(zimble_pkgconfig name description)
     cmake_parse_arguments(ARG "PTHREAD" "" "LIBS;REQUIRES" ${ARGN})
     list(TRANSFORM ARG_LIBS PREPEND "-l")
     list(JOIN ARG_LIBS " " ZIMBLE_PC_LIBS)
+    if(ARG_LIBS)
+        string(PREPEND ZIMBLE_PC_LIBS "-L\${libdir} ")
+    endif()
     if(ARG_PTHREAD)
         string(APPEND ZIMBLE_PC_LIBS " -pthread")
     endif()
+    string(STRIP "${ZIMBLE_PC_LIBS}" ZIMBLE_PC_LIBS)
     list(JOIN ARG_REQUIRES ", " ZIMBLE_PC_REQUIRES)
     # Relocatable: found from the .pc file's own folder, wherever the prefix was put.
     file(RELATIVE_PATH ZIMBLE_PC_TO_PREFIX /prefix/${CMAKE_INSTALL_LIBDIR}/pkgconfig /prefix)
@@ -93,13 +137,15 @@ zimble_pkgconfig(zimble-engine "Game runtime: frame clock, scenes, components, U
                  LIBS zimble_engine_animation zimble_engine_ui zimble_engine REQUIRES zimble-rx nlohmann_json)
 zimble_pkgconfig(zimble-reactive "Easing, tween and time streams, tween components, stream helpers"
                  LIBS zimble_reactive REQUIRES zimble-engine)
-zimble_pkgconfig(zimble-collections "Map interface, dictionary map and grouping"
-                 LIBS zimble_collections REQUIRES zimble-rx)
+zimble_pkgconfig(zimble-collections "Map interface, dictionary map and grouping (header-only)"
+                 REQUIRES zimble-rx)
 zimble_pkgconfig(zimble-buildconfig "The Xcode build-configuration record, its file and template"
                  LIBS zimble_buildconfig REQUIRES nlohmann_json)
 zimble_pkgconfig(zimble-web-client "Reactive HTTP client with its logger, over the engine web request"
                  LIBS zimble_web_client zimble_web_loggers zimble_web_utilities zimble_engine_web
                  REQUIRES zimble-engine libcurl openssl)
+zimble_pkgconfig(zimble-arguments "Command-line options written as -name [value]"
+                 LIBS zimble_arguments)
 
 # ---- The game ------------------------------------------------------------------------------------
 
@@ -191,12 +237,12 @@ set(CPACK_DEB_COMPONENT_INSTALL ON)
 set(CPACK_COMPONENTS_ALL game tools)
 set(CPACK_DEBIAN_GAME_PACKAGE_NAME zimble)
 set(CPACK_DEBIAN_GAME_FILE_NAME DEB-DEFAULT)
-set(CPACK_DEBIAN_GAME_PACKAGE_SECTION games)
+# Not free software (see data/copyright), so Debian's non-free area.
+set(CPACK_DEBIAN_GAME_PACKAGE_SECTION non-free/games)
 set(CPACK_DEBIAN_TOOLS_PACKAGE_NAME zimble-tools)
 set(CPACK_DEBIAN_TOOLS_FILE_NAME DEB-DEFAULT)
-set(CPACK_DEBIAN_TOOLS_PACKAGE_SECTION devel)
+set(CPACK_DEBIAN_TOOLS_PACKAGE_SECTION non-free/devel)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
-set(CPACK_DEBIAN_PACKAGE_HOMEPAGE https://zimble.example.com/)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # Debian keeps games in /usr/games; the player finds ../share/zimble from there as well.
 set(CPACK_PRE_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/ZimbleDebianLayout.cmake)
