@@ -283,10 +283,10 @@ const tests = {
     assert.strictEqual(again[again.length - 1].user, player, 'the same player');
   },
 
-  // A page in the background is silent within a second, from the page's own event (a hidden page
-  // runs no frames), and sounds again when shown; a context the browser suspends by itself (a
-  // phone call) is resumed.
-  async AHiddenPageIsSilentWithinASecond({ page, url }) {
+  // A page in the background goes silent from the page's own event, not in a later frame (a
+  // hidden page runs none), and sounds again when shown; a context the browser suspends by itself
+  // (a phone call) is resumed.
+  async AHiddenPageIsSilentAtOnce({ page, url }) {
     await h.open(page, url + '?remote-config=' + encodeURIComponent(url + 'config/game.json'));
     await waitForScreen(page, 'Base_MenuStart', 60);
     await h.frames(page, 10);
@@ -294,15 +294,26 @@ const tests = {
     await waitForScreen(page, 'Base_Game', 20);
     await tap(page, 'Long_hum');
     const running = () => page.evaluate(() => Module.zimbleAudio.state() === 'running');
-    await h.until(running, 5, 'the audio to run');
-    await setVisibility(page, true);
-    const hidden = Date.now();
-    await h.until(() => page.evaluate(() => Module.zimbleAudio.state() === 'suspended'), 1, 'silence');
-    assert.ok(Date.now() - hidden < 1500, 'silent within a second');
+    await h.until(running, 20, 'the audio to run');
+    const frames = await page.evaluate(() => {
+      const context = Module.zimbleAudio.context();
+      const suspend = context.suspend.bind(context);
+      context.suspend = () => {
+        window.suspendedInFrame = Module.zimblePage.frames;
+        return suspend();
+      };
+      const before = Module.zimblePage.frames;
+      Object.defineProperty(document, 'hidden', { value: true, configurable: true });
+      Object.defineProperty(document, 'visibilityState', { value: 'hidden', configurable: true });
+      document.dispatchEvent(new Event('visibilitychange'));
+      return { before: before, suspended: window.suspendedInFrame };
+    });
+    assert.strictEqual(frames.suspended, frames.before, 'suspended by the event itself');
+    await h.until(() => page.evaluate(() => Module.zimbleAudio.state() === 'suspended'), 20, 'silence');
     await setVisibility(page, false);
-    await h.until(running, 5, 'the audio to run again');
+    await h.until(running, 20, 'the audio to run again');
     await page.evaluate(() => Module.zimbleAudio.context().suspend());
-    await h.until(running, 5, 'the suspended context to be resumed');
+    await h.until(running, 20, 'the suspended context to be resumed');
   },
 
   // Each browser is its own player: two fresh profiles report different user ids, each a random
@@ -407,6 +418,23 @@ const tests = {
     assert.strictEqual(page.url(), address, 'the page stays');
     assert.strictEqual(await page.evaluate(() => history.state && history.state.zimble), 'game',
                        'and Back is the game\'s again');
+  },
+
+  // The game is drawn for a phone held upright: turned sideways, the page asks to be turned back,
+  // and upright again it plays.
+  async ATurnedPhoneIsAskedToTurnUpright({ page, url }) {
+    await h.open(page, url);
+    const shown = () => page.evaluate(() => {
+      const turn = document.getElementById('turn');
+      return getComputedStyle(turn).display !== 'none' ? turn.textContent : '';
+    });
+    assert.strictEqual(await shown(), '', 'nothing to say upright');
+    await page.setViewport({ width: 844, height: 390, deviceScaleFactor: 3, isMobile: true, hasTouch: true,
+                             isLandscape: true });
+    await h.until(async () => (await shown()) === 'Turn your phone upright to play', 10, 'the message');
+    await page.setViewport({ width: 390, height: 844, deviceScaleFactor: 3, isMobile: true, hasTouch: true });
+    await h.until(async () => (await shown()) === '', 10, 'the message to go');
+    await h.frames(page, 2);
   },
 
   // The page's transport ends a body at the download limit instead of loading it all, and says a

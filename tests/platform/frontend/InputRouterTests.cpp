@@ -270,5 +270,29 @@ TEST_F(Input, AModalOverlayTakesThePointerAndItsButtonsAnswer) {
     EXPECT_EQ(answers, (std::vector<std::string>{"no"}));
 }
 
+// On a touch screen an overlay button's hit area grows to a finger's size (the drawing does not):
+// a point just off a button reaches it, a point on a button still gets that one, and without a minimum
+// size only the drawn box counts.
+TEST_F(Input, OverlayButtonsReachAFingerBesideThem) {
+    SoftwareCanvas canvas(540, 960);
+    FontSet fonts;
+    SdlSurface surface(canvas.Renderer(), fonts);
+    Painter painter(surface);
+    painter.BeginFrame(Color::Black(), Color::Black());
+    overlays.Draw(painter, {Overlay{Overlay::Kind::Dialog, "Rate?", "", {{"Yes", [] {}}, {"No", [] {}}}}});
+    const auto yes = *overlays.FindButton("Yes");
+    const float finger = yes.Size.y + 60;
+    // Below the bottom edge of the lowest button, by less than the grown half height.
+    const auto no = *overlays.FindButton("No");
+    const auto& lowest = no.Center.y > yes.Center.y ? no : yes;
+    const Runtime::Vector2 below{lowest.Center.x, lowest.Center.y + lowest.Size.y * 0.5f + 20};
+    EXPECT_FALSE(overlays.ButtonAt(below));
+    const auto reached = overlays.ButtonAt(below, finger);
+    ASSERT_TRUE(reached);
+    EXPECT_EQ(reached->Label, &lowest == &no ? "No" : "Yes");
+    EXPECT_FALSE(overlays.ButtonAt({below.x, below.y + finger}, finger)) << "a finger away is too far";
+    EXPECT_EQ(overlays.ButtonAt(yes.Center, finger)->Label, "Yes") << "the drawn box still wins";
+}
+
 } // namespace
 } // namespace Platform::Frontend

@@ -9,6 +9,7 @@ var Module = {};
   const status = document.getElementById('status');
   const retry = document.getElementById('retry');
   let failed = false;
+  let started = false;
 
   function kilobytes(bytes) {
     return Math.round(bytes / 1024).toLocaleString('en') + ' KB';
@@ -74,6 +75,11 @@ var Module = {};
     }).then(function (body) {
       file.body = body;
       file.loaded = file.total = body.byteLength;
+      if (file.name.endsWith('.wasm')) {
+        file.compiled = WebAssembly.compile(body);
+        // Said when the game starts, not as an unhandled rejection now.
+        file.compiled.catch(function () {});
+      }
       showProgress();
     }, function (error) {
       throw { file: file.name, why: error && error.message ? error.message : String(error) };
@@ -81,7 +87,19 @@ var Module = {};
   }
 
   function start() {
-    Module.wasmBinary = files[0].body;
+    started = true;
+    // Compiled while the assets still came in; the game instantiates it with its own imports.
+    const compiled = files[0].compiled;
+    Module.instantiateWasm = function (imports, receive) {
+      compiled.then(function (module) {
+        return WebAssembly.instantiate(module, imports).then(function (instance) {
+          receive(instance, module);
+        });
+      }).catch(function (error) {
+        showError('zimble.wasm', 'it cannot run here: ' + error);
+      });
+      return {};
+    };
     const data = files[1].body;
     Module.getPreloadedPackage = function () {
       return data;
@@ -116,6 +134,13 @@ var Module = {};
     });
   }
 
-  retry.addEventListener('click', load);
+  // Once the game's script ran, only a fresh page can start it again.
+  retry.addEventListener('click', function () {
+    if (started) {
+      location.reload();
+    } else {
+      load();
+    }
+  });
   load();
 })();
