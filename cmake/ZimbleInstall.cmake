@@ -32,7 +32,7 @@ set(ZIMBLE_INSTALL_CMAKEDIR ${CMAKE_INSTALL_LIBDIR}/cmake/Zimble)
 # The targets of the package, each with what it needs of the engine. Their headers keep their paths
 # below src/ ("platform/rx/Subject.h"), under include/zimble.
 set(ZIMBLE_PACKAGE_TARGETS
-    zimble_rx zimble_engine zimble_engine_ui zimble_engine_animation zimble_engine_web
+    zimble_ascii zimble_arguments zimble_rx zimble_engine zimble_engine_ui zimble_engine_animation zimble_engine_web
     zimble_reactive zimble_collections zimble_buildconfig
     zimble_web_utilities zimble_web_loggers zimble_web_client)
 
@@ -67,15 +67,21 @@ install(FILES ${PROJECT_BINARY_DIR}/package/ZimbleConfig.cmake
               ${PROJECT_BINARY_DIR}/package/ZimbleConfigVersion.cmake
         DESTINATION ${ZIMBLE_INSTALL_CMAKEDIR} COMPONENT dev)
 
-# zimble_pkgconfig(<name> <description> LIBS <archives...> REQUIRES <modules...> [PTHREAD])
-# The archives are static, so every library a module needs is in its plain Libs and Requires.
+# zimble_pkgconfig(<name> <description> [LIBS <archives...>] [REQUIRES <modules...>] [PTHREAD])
+# The archives are static, so every library a module needs is in its plain Libs and Requires; a
+# header-only module names none. Cflags set no language standard: the headers need C++20, which the
+# consumer chooses (-std=c++20 or later).
 function(zimble_pkgconfig name description)
     cmake_parse_arguments(ARG "PTHREAD" "" "LIBS;REQUIRES" ${ARGN})
     list(TRANSFORM ARG_LIBS PREPEND "-l")
     list(JOIN ARG_LIBS " " ZIMBLE_PC_LIBS)
+    if(ARG_LIBS)
+        string(PREPEND ZIMBLE_PC_LIBS "-L\${libdir} ")
+    endif()
     if(ARG_PTHREAD)
         string(APPEND ZIMBLE_PC_LIBS " -pthread")
     endif()
+    string(STRIP "${ZIMBLE_PC_LIBS}" ZIMBLE_PC_LIBS)
     list(JOIN ARG_REQUIRES ", " ZIMBLE_PC_REQUIRES)
     # Relocatable: found from the .pc file's own folder, wherever the prefix was put.
     file(RELATIVE_PATH ZIMBLE_PC_TO_PREFIX /prefix/${CMAKE_INSTALL_LIBDIR}/pkgconfig /prefix)
@@ -93,13 +99,15 @@ zimble_pkgconfig(zimble-engine "Game runtime: frame clock, scenes, components, U
                  LIBS zimble_engine_animation zimble_engine_ui zimble_engine REQUIRES zimble-rx nlohmann_json)
 zimble_pkgconfig(zimble-reactive "Easing, tween and time streams, tween components, stream helpers"
                  LIBS zimble_reactive REQUIRES zimble-engine)
-zimble_pkgconfig(zimble-collections "Map interface, dictionary map and grouping"
-                 LIBS zimble_collections REQUIRES zimble-rx)
+zimble_pkgconfig(zimble-collections "Map interface, dictionary map and grouping (header-only)"
+                 REQUIRES zimble-rx)
 zimble_pkgconfig(zimble-buildconfig "The Xcode build-configuration record, its file and template"
                  LIBS zimble_buildconfig REQUIRES nlohmann_json)
 zimble_pkgconfig(zimble-web-client "Reactive HTTP client with its logger, over the engine web request"
                  LIBS zimble_web_client zimble_web_loggers zimble_web_utilities zimble_engine_web
                  REQUIRES zimble-engine libcurl openssl)
+zimble_pkgconfig(zimble-arguments "Command-line options written as -name [value]"
+                 LIBS zimble_arguments)
 
 # ---- The game ------------------------------------------------------------------------------------
 

@@ -24,8 +24,10 @@ void RatioReporter::ReportRuns(const std::vector<Run>& runs) {
         if (!median && medians.count(name) != 0) {
             continue;
         }
-        // Per item when the benchmark says how many items one iteration handles.
-        double ns = run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit) * 1e9;
+        // Per item when the benchmark says how many items one iteration handles. Processor time:
+        // these cases run on one thread, and on a shared machine wall time also counts the time
+        // slices other processes take from the pinned core.
+        double ns = run.GetAdjustedCPUTime() / benchmark::GetTimeUnitMultiplier(run.time_unit) * 1e9;
         const auto items = run.counters.find("items");
         if (items != run.counters.end() && items->second.value > 0) {
             ns /= items->second.value;

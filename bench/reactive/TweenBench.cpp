@@ -4,7 +4,9 @@
 #include "platform/engine/Log.h"
 #include "reactive/RxTween.h"
 
+#include <algorithm>
 #include <benchmark/benchmark.h>
+#include <cmath>
 #include <memory>
 #include <vector>
 
@@ -16,8 +18,19 @@ using Tavrin::Base::Utils::RxTweener::RxTween;
 
 constexpr int TweenCount = 10000;
 constexpr double FrameDelta = 1.0 / 60.0;
-// Long enough that no tween completes during a run.
-constexpr float Duration = 1.0e7f;
+// Long enough that no tween completes during a run, short enough that the elapsed time keeps
+// growing in single precision (a sum past 2^18 s no longer moves by 1/60) and that every
+// progress, eased value and blend stays a normal number: each frame does the same work.
+constexpr float Duration = 1.0e5f;
+// Untimed frames before the measurement: code, tween state and values are in cache, and the
+// elapsed times are past the first frame's.
+constexpr int WarmFrames = 60;
+
+// A subnormal anywhere makes the floating-point unit take its slow path and the figure meaningless.
+bool AllNormal(const std::vector<float>& values) {
+    return std::all_of(values.begin(), values.end(),
+                       [](float v) { return std::fpclassify(v) == FP_NORMAL || v == 0.0f; });
+}
 
 // One frame of the engine with 10,000 running float tweens, each writing its value to a slot.
 void BM_FloatTweensFrame(benchmark::State& state) {
@@ -32,6 +45,9 @@ void BM_FloatTweensFrame(benchmark::State& state) {
             RxTween::Make(static_cast<float>(i), static_cast<float>(i) + 100.0f, Duration, Easings::QuadInOut)
                 .Subscribe([slot](float v) { *slot = v; }));
     }
+    for (int i = 0; i < WarmFrames; ++i) {
+        engine.Step(FrameDelta);
+    }
     {
         BenchSupport::AllocationCounter counter(state); // per frame
         for (auto _ : state) {
@@ -41,6 +57,9 @@ void BM_FloatTweensFrame(benchmark::State& state) {
     }
     for (auto& s : subscriptions) {
         s.Dispose();
+    }
+    if (!AllNormal(values)) {
+        state.SkipWithError("a value went subnormal");
     }
     state.counters["items"] = TweenCount;
 }
@@ -60,9 +79,12 @@ void BM_FloatTweensFrame_Baseline(benchmark::State& state) {
                           Easings::QuadInOut, false});
     }
     std::vector<float> values(TweenCount);
-    for (auto _ : state) {
-        float delta = static_cast<float>(FrameDelta);
-        benchmark::DoNotOptimize(delta);
+    auto frame = [&] {
+        // The frame's delta as the engine gives it: unknown to the compiler, but a value in a
+        // register, not a stack slot the loop reloads after every call.
+        float escaped = static_cast<float>(FrameDelta);
+        benchmark::DoNotOptimize(escaped);
+        const float delta = escaped;
         for (int i = 0; i < TweenCount; ++i) {
             Tween& t = tweens[i];
             if (t.done) {
@@ -79,6 +101,15 @@ void BM_FloatTweensFrame_Baseline(benchmark::State& state) {
             values[i] = t.from + (t.to - t.from) * eased;
         }
         benchmark::DoNotOptimize(values.data());
+    };
+    for (int i = 0; i < WarmFrames; ++i) {
+        frame();
+    }
+    for (auto _ : state) {
+        frame();
+    }
+    if (!AllNormal(values)) {
+        state.SkipWithError("a value went subnormal");
     }
     state.counters["items"] = TweenCount;
 }

@@ -1,5 +1,5 @@
 // Splits the input at NUL bytes into a command line and asks every option back in every form.
-#include "bootstrap/Arguments.h"
+#include "bootstrap/arguments/Arguments.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,6 +1,6 @@
 #include "app/PlayerOptions.h"
 
-#include "bootstrap/Arguments.h"
+#include "bootstrap/arguments/Arguments.h"
 #include "platform/engine/CharConv.h"
 
 #include <algorithm>

@@ -77,8 +77,9 @@ public:
         };
 
         // keepAlive, when given, owns the dictionary so that the view can never dangle.
-        explicit KeyCollection(const Dictionary& dictionary, std::shared_ptr<const void> keepAlive = nullptr)
-            : owner(&dictionary), keepAlive(std::move(keepAlive)) {}
+        explicit KeyCollection(const Dictionary& dictionary,
+                               std::shared_ptr<const void> keepAliveIn = nullptr)
+            : owner(&dictionary), keepAlive(std::move(keepAliveIn)) {}
 
         iterator begin() const { return iterator(owner, owner->entries.begin()); }
         iterator end() const { return iterator(owner, owner->entries.end()); }

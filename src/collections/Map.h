@@ -27,7 +27,7 @@ public:
     // map[key] on a mutable map: reads like the indexed read, assignment is the indexed write.
     class Indexer {
     public:
-        Indexer(Map& map, K key) : map(map), key(std::move(key)) {}
+        Indexer(Map& mapIn, K keyIn) : map(mapIn), key(std::move(keyIn)) {}
         operator V() const { return map.At(key); }
         Indexer& operator=(V value) {
             map.SetAt(key, std::move(value));

@@ -2,12 +2,12 @@
 
 #include "nativepopups/DialogResponse.h"
 #include "platform/engine/Log.h"
-#include "platform/rx/AsciiText.h"
+#include "platform/ascii/AsciiText.h"
 
 namespace Tavrin::Base::Framework::NativePopups::Infrastructure {
 
 std::optional<std::int16_t> ParseButtonIndex(std::string_view text) {
-    return Platform::Rx::Ascii::ParseDecimalInteger<std::int16_t>(text);
+    return Platform::Ascii::ParseDecimalInteger<std::int16_t>(text);
 }
 
 std::string QuoteAnswer(std::string_view text) {

@@ -2,6 +2,7 @@
 
 #include "platform/engine/Engine.h"
 #include "platform/engine/Frames.h"
+#include "reactive/TweenRunner.h"
 
 #include <stdexcept>
 #include <utility>
@@ -14,13 +15,7 @@ using Platform::Rx::Observable;
 
 namespace {
 
-using PlainEasing = float (*)(float);
-
-// The whole tween as one stage on the per-frame stream, so a frame costs one inlined call per
-// tween. Elapsed game time is summed in single precision (d1, d1 + d2, ...); while it is below
-// the duration each frame emits blend(easing(elapsed / duration)); the first frame that reaches
-// it emits the blend at duration / duration (taken as 1 for a zero duration, never 0 / 0) and
-// completes.
+// The whole tween as one source: each subscription is a slot of the engine's tween runner.
 template <class V, class Blend>
 class TweenObservable : public Platform::Rx::ObservableBase<V, TweenObservable<V, Blend>> {
 public:
@@ -29,64 +24,23 @@ public:
 
     template <class O>
     void SubscribeCore(O observer) const {
-        // Ticks only come from the engine current now, so its clock is read directly.
+        if (observer.IsDisposed()) {
+            return;
+        }
         Platform::Runtime::Engine* engine = Platform::Runtime::Engine::CurrentOrNull();
-        auto frames = observer.State()->CreateChild();
-        Platform::Runtime::Frames::EveryUpdateTyped().SubscribeCore(
-            Link<O>(engine ? &engine->Clock() : nullptr, std::move(frames), duration, easing, blend,
-                    std::move(observer)));
+        if (!engine) {
+            // As the per-frame stream does: the failure ends the stream and is not raised again.
+            try {
+                observer.OnError(Platform::Runtime::FramesDetail::MissingEngine());
+            } catch (...) {
+                observer.OnError(std::current_exception());
+            }
+            return;
+        }
+        TweenRunner<V, Blend, O>::Start(*engine, duration, easing, blend, std::move(observer));
     }
 
 private:
-    template <class O>
-    struct Link : Platform::Rx::Detail::Forwarding<O> {
-        const Platform::Runtime::FrameClock* clock;
-        float duration;
-        float elapsed = 0.0f;
-        // The easing when it is a plain function (the library's curves): called without the
-        // std::function layer.
-        PlainEasing plainEasing;
-        Blend blend;
-        EasingFunction easing;
-
-        // The per-frame subscription alone, ended before the final element (and with the tween).
-        Platform::Rx::SubscriptionStatePtr frames;
-
-        Link(const Platform::Runtime::FrameClock* clock, Platform::Rx::SubscriptionStatePtr frames,
-             float duration, EasingFunction easing, Blend blend, O down)
-            : Platform::Rx::Detail::Forwarding<O>(std::move(down)), clock(clock), duration(duration),
-              plainEasing(PlainFunction(easing)), blend(std::move(blend)), easing(std::move(easing)),
-              frames(std::move(frames)) {}
-
-        // The frame callback is tied to `frames`; delivery still stops as soon as the tween is disposed.
-        const Platform::Rx::SubscriptionStatePtr& State() const noexcept { return frames; }
-
-        static PlainEasing PlainFunction(const EasingFunction& easing) {
-            auto* target = easing.target<PlainEasing>();
-            return target ? *target : nullptr;
-        }
-
-        void OnNext(long long) {
-            elapsed = elapsed + clock->DeltaTime();
-            if (elapsed < duration) {
-                Emit(elapsed);
-                return;
-            }
-            frames->Dispose();
-            Emit(duration);
-            this->down.OnCompleted();
-        }
-
-        void Emit(float t) {
-            const float progress = duration == 0.0f ? 1.0f : t / duration;
-            float eased = 0.0f;
-            if (Platform::Rx::Detail::Guarded(
-                    this->down, [&] { eased = plainEasing ? plainEasing(progress) : easing(progress); })) {
-                this->down.OnNext(blend(eased));
-            }
-        }
-    };
-
     float duration;
     EasingFunction easing;
     Blend blend;
@@ -99,8 +53,13 @@ Observable<V> RxTween::MakeTween(V from, V to, float duration, EasingFunction ea
     if (!easing) {
         throw std::invalid_argument("RxTween.Make: an easing function must be given.");
     }
-    auto blend = [from, to](float progress) { return ComputeValue(from, to, progress); };
-    return TweenObservable<V, decltype(blend)>(duration, std::move(easing), std::move(blend));
+    // A named type, not a lambda: the tween runner moves its slots around, so it must be assignable.
+    struct Blend {
+        V from;
+        V to;
+        V operator()(float progress) const { return ComputeValue(from, to, progress); }
+    };
+    return TweenObservable<V, Blend>(duration, std::move(easing), Blend{from, to});
 }
 
 Observable<float> RxTween::Make(float from, float to, float duration, EasingFunction easing) {

@@ -12,7 +12,7 @@ class Tuple;
 template <class A, class B>
 class Tuple<A, B> {
 public:
-    Tuple(A item1, B item2) : item1(std::move(item1)), item2(std::move(item2)) {}
+    Tuple(A item1In, B item2In) : item1(std::move(item1In)), item2(std::move(item2In)) {}
 
     const A& Item1() const { return item1; }
     const B& Item2() const { return item2; }
@@ -27,8 +27,8 @@ private:
 template <class A, class B, class C>
 class Tuple<A, B, C> {
 public:
-    Tuple(A item1, B item2, C item3)
-        : item1(std::move(item1)), item2(std::move(item2)), item3(std::move(item3)) {}
+    Tuple(A item1In, B item2In, C item3In)
+        : item1(std::move(item1In)), item2(std::move(item2In)), item3(std::move(item3In)) {}
 
     const A& Item1() const { return item1; }
     const B& Item2() const { return item2; }
@@ -45,9 +45,9 @@ private:
 template <class A, class B, class C, class D>
 class Tuple<A, B, C, D> {
 public:
-    Tuple(A item1, B item2, C item3, D item4)
-        : item1(std::move(item1)), item2(std::move(item2)), item3(std::move(item3)), item4(std::move(item4)) {
-    }
+    Tuple(A item1In, B item2In, C item3In, D item4In)
+        : item1(std::move(item1In)), item2(std::move(item2In)), item3(std::move(item3In)),
+          item4(std::move(item4In)) {}
 
     const A& Item1() const { return item1; }
     const B& Item2() const { return item2; }

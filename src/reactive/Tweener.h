@@ -44,7 +44,7 @@ public:
     void OnDestroy() final;
 
 protected:
-    Tweener(const TValue& from, const TValue& to) : from(from), to(to) {}
+    Tweener(const TValue& fromIn, const TValue& toIn) : from(fromIn), to(toIn) {}
 
     // The Play of the concrete components: Tween() handed to their `apply` member through a weak
     // handle, so a play subscribed elsewhere never touches a destroyed component.

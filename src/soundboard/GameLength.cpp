@@ -2,7 +2,7 @@
 
 #include "platform/engine/CharConv.h"
 #include "platform/engine/CheckedNarrow.h"
-#include "platform/rx/AsciiText.h"
+#include "platform/ascii/AsciiText.h"
 #include "soundboard/GameServices.h"
 
 #include <charconv>
@@ -18,7 +18,7 @@ bool IsDigit(char c) {
 } // namespace
 
 std::optional<float> ParseGameLength(std::string_view untrimmed) {
-    const std::string_view text = Platform::Rx::Ascii::Trim(untrimmed);
+    const std::string_view text = Platform::Ascii::Trim(untrimmed);
     const std::size_t end = text.size();
     std::string number;
     std::size_t i = 0;

@@ -35,7 +35,8 @@ void MusicButton::OnCreate() {
         musicChannel->SetLoop(true);
     }
     Ref<MusicButton> self(*this);
-    if (auto button = GetComponent<Platform::Runtime::Button>()) {
+    button = GetComponent<Platform::Runtime::Button>();
+    if (button) {
         button->OnClick.AddListener([self] {
             if (auto* target = self.Get()) {
                 target->PlayMusic();
@@ -58,12 +59,13 @@ void MusicButton::OnCreate() {
 
 bool MusicButton::IsPlaying() const {
     const auto& musicChannel = SharedChannel();
-    return clip && musicChannel && musicChannel->IsPlaying() && musicChannel->Clip() == clip;
+    // The clip first: only the button whose track is loaded asks the channel about its voices.
+    return clip && musicChannel && musicChannel->Clip() == clip && musicChannel->IsPlaying();
 }
 
 void MusicButton::Update() {
-    if (auto button = GetComponent<Platform::Runtime::Button>()) {
-        button->SetOn(IsPlaying());
+    if (auto* target = button.Get()) {
+        target->SetOn(IsPlaying());
     }
 }
 

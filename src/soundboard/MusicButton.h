@@ -7,8 +7,9 @@
 #include <memory>
 
 namespace Platform::Runtime {
+class Button;
 class ComponentRegistry;
-}
+} // namespace Platform::Runtime
 
 namespace Tavrin::Soundboard::Framework::Sound {
 
@@ -32,6 +33,8 @@ private:
     void SetVolume(float newVolume);
 
     std::shared_ptr<Platform::Runtime::AudioClip> clip;
+    // Found once at creation: looking it up every frame cost more than the rest of the frame.
+    Platform::Runtime::Ref<Platform::Runtime::Button> button;
 };
 
 } // namespace Tavrin::Soundboard::Framework::Sound

@@ -120,6 +120,20 @@ TEST_F(SoundControls, MusicButtonsToggleAndSwitchTheSharedChannel) {
     EXPECT_FLOAT_EQ(summary["music_trackB_avg_pitch"].get<float>(), 1.25f);
 }
 
+TEST_F(SoundControls, OnlyTheButtonOfTheTrackPlayingShowsOn) {
+    auto shown = [&] {
+        Step();
+        return std::string(ButtonOf("TrackA").IsOn() ? "A" : "") + (ButtonOf("TrackB").IsOn() ? "B" : "");
+    };
+    EXPECT_EQ(shown(), "");
+    ButtonOf("TrackA").Click();
+    EXPECT_EQ(shown(), "A");
+    ButtonOf("TrackB").Click();
+    EXPECT_EQ(shown(), "B");
+    Sound::MusicButton::MusicChannel()->Stop();
+    EXPECT_EQ(shown(), "") << "a channel stopped elsewhere turns the button off";
+}
+
 TEST_F(SoundControls, ResetRecentresThroughTheSlidersOwnNotification) {
     std::vector<float> soundPitch;
     std::vector<float> musicPitch;

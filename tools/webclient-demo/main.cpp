@@ -1,15 +1,19 @@
 // webclient-demo: sends one request through a ReactiveWebClient with the WebClientLogger and prints
-// the request and response logs and the body. Exit status: 0 for a response below 400, 1 for any
-// failure (its text on stderr), 2 for bad usage.
+// the request and response logs and the body. Before sending it prints the same request as a curl
+// command that a shell takes as it is (the log's own curl line keeps the library's fixed layout).
+// Exit status: 0 for a response below 400, 1 for any failure (its text on stderr), 2 for bad usage.
 
+#include "platform/ascii/AsciiText.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
 #include "web/client/Errors.h"
 #include "web/client/ReactiveWebClient.h"
 #include "web/loggers/WebClientLogger.h"
+#include "web/utilities/SecretMask.h"
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <iostream>
 #include <optional>
 #include <string>
@@ -24,6 +28,7 @@ namespace Runtime = Platform::Runtime;
 constexpr const char* kUsage =
     "usage: webclient-demo [-X METHOD] [-H \"Name: value\"]... [-p key=value]... [-q name=value]...\n"
     "                      [-d BODY] [-bearer TOKEN] URL_TEMPLATE\n"
+    "       webclient-demo -help\n"
     "  METHOD: GET (default), POST, PUT, DELETE or PATCH\n";
 
 struct Options {
@@ -74,6 +79,10 @@ std::optional<Options> Parse(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         auto value = [&]() -> const char* { return i + 1 < argc ? argv[++i] : nullptr; };
+        if (arg == "-help" || arg == "-h" || arg == "--help") {
+            std::cout << kUsage;
+            std::exit(0);
+        }
         if (arg == "-X" || arg == "-H" || arg == "-p" || arg == "-q" || arg == "-d" || arg == "-bearer") {
             const char* v = value();
             if (v == nullptr) {
@@ -113,6 +122,36 @@ std::optional<Options> Parse(int argc, char** argv) {
         return fail("missing URL_TEMPLATE");
     }
     return options;
+}
+
+// Single-quoted for a POSIX shell: nothing inside is expanded, a quote is closed, escaped, reopened.
+std::string ShellQuoted(const std::string& text) {
+    std::string quoted = "'";
+    for (const char c : text) {
+        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    }
+    return quoted + "'";
+}
+
+// The request as a curl command, credentials masked as in the log (fill them in by hand). Data
+// only when there is a body, with the JSON type the transport gives it unless a header says another.
+std::string ShellCurlCommand(const IHttpWebRequest& request, const std::string& body) {
+    using Kelvane::Web::Utilities::SecretMask;
+    std::string command = "curl -X " + std::string(Methods::UpperName(request.GetMethod())) + " " +
+                          ShellQuoted(SecretMask::MaskUrl(request.GetAbsUrl()));
+    bool typed = false;
+    for (const auto& [name, value] : request.GetHeaders()) {
+        typed = typed || Platform::Ascii::EqualsIgnoreCase(name, "Content-Type");
+        command +=
+            " -H " + ShellQuoted(name + ": " + (SecretMask::IsSecretName(name) ? SecretMask::kMask : value));
+    }
+    if (!body.empty()) {
+        if (!typed) {
+            command += " -H " + ShellQuoted("Content-Type: application/json");
+        }
+        command += " --data-raw " + ShellQuoted(body);
+    }
+    return command;
 }
 
 // Log lines as they are: information to stdout, the rest to stderr.
@@ -186,6 +225,8 @@ int main(int argc, char** argv) {
         for (const auto& [name, value] : options->queryParams) {
             request = request->AddQueryParam(name, value);
         }
+        std::cout << "As a shell command: "
+                  << ShellCurlCommand(*request, options->body.value_or(std::string())) << "\n";
         request->Send(options->body.value_or(std::string()))
             .Subscribe([&](const HttpWebResponsePtr& r) { response = r; },
                        [&](std::exception_ptr e) {

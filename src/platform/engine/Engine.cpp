@@ -90,6 +90,12 @@ struct CallbackList {
         std::erase_if(entries, [](const std::unique_ptr<Entry>& e) { return e->Removed; });
         removed = 0;
     }
+    std::function<void()>* Last() {
+        if (entries.empty() || entries.back()->Removed) {
+            return nullptr;
+        }
+        return &entries.back()->Fn;
+    }
     void Clear() {
         entries.clear();
         byId.clear();
@@ -646,6 +652,12 @@ FrameServiceId Engine::AddFrameCallback(std::function<void()> callback) {
 }
 void Engine::RemoveFrameCallback(FrameServiceId id) {
     impl->frameCallbacks.Remove(id);
+}
+std::function<void()>* Engine::LastFrameCallback() {
+    return impl->frameCallbacks.Last();
+}
+void Engine::ReportError(std::string_view where, std::exception_ptr error) {
+    EngineInternals::ReportException(where, std::move(error));
 }
 
 TimerId Engine::ScheduleOnMainThread(double delaySeconds, std::function<void()> fn) {

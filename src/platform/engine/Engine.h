@@ -9,6 +9,7 @@
 #include "platform/engine/SceneObject.h"
 
 #include <cstdint>
+#include <exception>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -138,6 +139,12 @@ public:
     // Step 7 callbacks (what the per-frame stream is built on). Removing during the step is safe.
     FrameServiceId AddFrameCallback(std::function<void()> callback);
     void RemoveFrameCallback(FrameServiceId id);
+    // The step 7 callback added last, if it is still registered (else null): a caller that runs
+    // many items behind one callback adds to it instead of adding another, so the step's order of
+    // items stays the order they were added in.
+    std::function<void()>* LastFrameCallback();
+    // Logs an exception that escaped work run for the frame, as the frame does for its own hooks.
+    static void ReportError(std::string_view where, std::exception_ptr error);
 
     // A routine owned by an object (ends with it) or by nobody (owner null).
     RoutineId StartRoutine(Routine routine, SceneObject* owner = nullptr);

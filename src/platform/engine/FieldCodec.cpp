@@ -1,7 +1,7 @@
 #include "platform/engine/FieldCodec.h"
 
 #include "platform/engine/ComponentRegistry.h"
-#include "platform/rx/AsciiText.h"
+#include "platform/ascii/AsciiText.h"
 
 #include <cmath>
 #include <nlohmann/json.hpp>
@@ -293,8 +293,8 @@ bool FieldCodec<Color>::Read(const nlohmann::json& value, Color& out, FieldConte
             bool ok = true;
             const std::size_t count = (text.size() - 1) / 2;
             for (std::size_t c = 0; c < count; ++c) {
-                int hi = Platform::Rx::Ascii::HexDigitValue(text[1 + 2 * c]);
-                int lo = Platform::Rx::Ascii::HexDigitValue(text[2 + 2 * c]);
+                int hi = Platform::Ascii::HexDigitValue(text[1 + 2 * c]);
+                int lo = Platform::Ascii::HexDigitValue(text[2 + 2 * c]);
                 if (hi < 0 || lo < 0) {
                     ok = false;
                     break;

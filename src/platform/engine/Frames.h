@@ -22,7 +22,7 @@ std::exception_ptr MissingEngine();
 template <class O>
 class FrameTick {
 public:
-    explicit FrameTick(O observer) : observer(std::move(observer)) {}
+    explicit FrameTick(O observerIn) : observer(std::move(observerIn)) {}
     void operator()() {
         const long long frame = count++;
         if (!observer.IsDisposed()) {

@@ -1,6 +1,6 @@
 #include "platform/engine/SecretText.h"
 
-#include "platform/rx/AsciiText.h"
+#include "platform/ascii/AsciiText.h"
 
 #include <algorithm>
 #include <array>
@@ -10,7 +10,6 @@ namespace Platform::Runtime {
 
 namespace {
 
-namespace Ascii = Rx::Ascii;
 
 // Lower case, '-' as '_', percent-escapes decoded.
 std::string Folded(std::string_view name) {

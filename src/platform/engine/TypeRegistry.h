@@ -77,7 +77,8 @@ class TypeRegistry;
 template <class Root, class T>
 class TypeBuilder {
 public:
-    TypeBuilder(TypeRegistry<Root>& registry, TypeEntry<Root>& entry) : registry(registry), entry(entry) {}
+    TypeBuilder(TypeRegistry<Root>& registryIn, TypeEntry<Root>& entryIn)
+        : registry(registryIn), entry(entryIn) {}
 
     // A data member (of T or of a base of T), read with FieldCodec<F>.
     template <class F, class C>

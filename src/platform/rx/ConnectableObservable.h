@@ -30,7 +30,7 @@ public:
 
 private:
     struct Core {
-        explicit Core(Observable<T> source) : source(std::move(source)) {}
+        explicit Core(Observable<T> sourceIn) : source(std::move(sourceIn)) {}
 
         Observable<T> source;
         Subject<T> subject;
@@ -61,7 +61,7 @@ private:
 
     struct RefCounted : ObservableBase<T, RefCounted> {
         std::shared_ptr<Core> core;
-        explicit RefCounted(std::shared_ptr<Core> core) : core(std::move(core)) {}
+        explicit RefCounted(std::shared_ptr<Core> coreIn) : core(std::move(coreIn)) {}
 
         template <class O>
         void SubscribeCore(O observer) const {

@@ -25,8 +25,8 @@ public:
     constexpr Disposable() noexcept = default;
 
     template <class D>
-    requires std::derived_from<D, IDisposable> Disposable(std::shared_ptr<D> target)
-    noexcept : target(std::move(target)) {}
+    requires std::derived_from<D, IDisposable> Disposable(std::shared_ptr<D> targetIn)
+    noexcept : target(std::move(targetIn)) {}
 
     // A handle whose Dispose() does nothing.
     static Disposable Empty() noexcept { return {}; }
@@ -51,7 +51,7 @@ private:
 class ScopedDisposable {
 public:
     ScopedDisposable() noexcept = default;
-    ScopedDisposable(Disposable handle) noexcept : handle(std::move(handle)) {}
+    ScopedDisposable(Disposable handleIn) noexcept : handle(std::move(handleIn)) {}
     ScopedDisposable(ScopedDisposable&& other) noexcept : handle(std::exchange(other.handle, {})) {}
     ScopedDisposable& operator=(ScopedDisposable&& other) noexcept;
     ScopedDisposable(const ScopedDisposable&) = delete;

@@ -14,7 +14,7 @@ namespace Ops {
 template <class T>
 class ReturnObservable : public ObservableBase<T, ReturnObservable<T>> {
 public:
-    explicit ReturnObservable(T value) : value(std::move(value)) {}
+    explicit ReturnObservable(T valueIn) : value(std::move(valueIn)) {}
     template <class O>
     void SubscribeCore(O observer) const {
         if (!observer.IsDisposed()) {
@@ -46,7 +46,7 @@ public:
 template <class T>
 class ThrowObservable : public ObservableBase<T, ThrowObservable<T>> {
 public:
-    explicit ThrowObservable(std::exception_ptr error) : error(std::move(error)) {}
+    explicit ThrowObservable(std::exception_ptr errorIn) : error(std::move(errorIn)) {}
     template <class O>
     void SubscribeCore(O observer) const {
         observer.OnError(error);
@@ -59,7 +59,7 @@ private:
 template <class T, class F>
 class CreateObservable : public ObservableBase<T, CreateObservable<T, F>> {
 public:
-    explicit CreateObservable(F subscribe) : subscribe(std::move(subscribe)) {}
+    explicit CreateObservable(F subscribeIn) : subscribe(std::move(subscribeIn)) {}
     template <class O>
     void SubscribeCore(O observer) const {
         auto erased = [&] {
@@ -91,7 +91,7 @@ using DeferResult = std::remove_cvref_t<std::invoke_result_t<const F&>>;
 template <class F>
 class DeferObservable : public ObservableBase<ValueOf<DeferResult<F>>, DeferObservable<F>> {
 public:
-    explicit DeferObservable(F factory) : factory(std::move(factory)) {}
+    explicit DeferObservable(F factoryIn) : factory(std::move(factoryIn)) {}
     template <class O>
     void SubscribeCore(O observer) const {
         std::optional<DeferResult<F>> source;
@@ -111,7 +111,7 @@ private:
 template <class T>
 class RangeObservable : public ObservableBase<T, RangeObservable<T>> {
 public:
-    RangeObservable(T start, std::size_t count) : start(start), count(count) {}
+    RangeObservable(T startIn, std::size_t countIn) : start(startIn), count(countIn) {}
     template <class O>
     void SubscribeCore(O observer) const {
         T value = start;

@@ -20,7 +20,7 @@ public:
 template <class T, class S>
 class ErasedSource final : public IErasedSource<T> {
 public:
-    explicit ErasedSource(S source) : source(std::move(source)) {}
+    explicit ErasedSource(S sourceIn) : source(std::move(sourceIn)) {}
     void Subscribe(Observer<T> observer) const override { source.SubscribeCore(std::move(observer)); }
 
 private:
@@ -39,9 +39,9 @@ public:
 
     template <AnyObservable S>
     requires(!std::same_as<std::remove_cvref_t<S>, Observable> && std::same_as<ValueOf<S>, T>)
-        Observable(S source)
-        : source(std::make_shared<const Detail::ErasedSource<T, std::remove_cvref_t<S>>>(std::move(source))) {
-    }
+        Observable(S sourceIn)
+        : source(
+              std::make_shared<const Detail::ErasedSource<T, std::remove_cvref_t<S>>>(std::move(sourceIn))) {}
 
     template <class O>
     void SubscribeCore(O observer) const {

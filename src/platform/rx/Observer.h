@@ -39,7 +39,7 @@ namespace Detail {
 template <class T, class O>
 class ObserverHolder final : public IObserver<T> {
 public:
-    explicit ObserverHolder(O observer) : observer(std::move(observer)) {}
+    explicit ObserverHolder(O observerIn) : observer(std::move(observerIn)) {}
     void OnNext(const T& value) override { observer.OnNext(value); }
     void OnError(std::exception_ptr error) override { observer.OnError(std::move(error)); }
     void OnCompleted() override { observer.OnCompleted(); }
@@ -57,8 +57,8 @@ private:
 template <class T>
 class Observer {
 public:
-    Observer(std::shared_ptr<IObserver<T>> target, SubscriptionStatePtr state) noexcept
-        : target(std::move(target)), state(std::move(state)) {}
+    Observer(std::shared_ptr<IObserver<T>> targetIn, SubscriptionStatePtr stateIn) noexcept
+        : target(std::move(targetIn)), state(std::move(stateIn)) {}
 
     // Wraps a chain observer (one allocation).
     template <ChainObserver<T> O>

@@ -59,7 +59,7 @@ public:
     bool IsDisposed() const noexcept { return state->IsDisposed(); }
 
 protected:
-    explicit ReplayNode(SubscriptionState* state) noexcept : state(state) {}
+    explicit ReplayNode(SubscriptionState* stateIn) noexcept : state(stateIn) {}
     virtual void Emit(const T& value) = 0;
     virtual void EmitError(std::exception_ptr error) = 0;
     virtual void EmitCompleted() = 0;
@@ -123,8 +123,8 @@ class ReplayCore;
 template <class T, class O>
 class ReplayNodeOf final : public ReplayNode<T> {
 public:
-    ReplayNodeOf(O observer, std::weak_ptr<ReplayCore<T>> core)
-        : ReplayNode<T>(observer.State().get()), observer(std::move(observer)), core(std::move(core)) {}
+    ReplayNodeOf(O observerIn, std::weak_ptr<ReplayCore<T>> coreIn)
+        : ReplayNode<T>(observerIn.State().get()), observer(std::move(observerIn)), core(std::move(coreIn)) {}
 
     void Dispose() override {
         if (auto owner = core.lock()) {
@@ -155,8 +155,8 @@ public:
 
     // `historyAfterEnd` false: a subscriber arriving after the end gets only the terminal event
     // (the latest-value subject's rule).
-    explicit ReplayCore(std::size_t capacity, bool historyAfterEnd = true)
-        : capacity(capacity), historyAfterEnd(historyAfterEnd) {}
+    explicit ReplayCore(std::size_t capacityIn, bool historyAfterEndIn = true)
+        : capacity(capacityIn), historyAfterEnd(historyAfterEndIn) {}
 
     void OnNext(const T& value) {
         std::shared_ptr<const List> list;

@@ -28,9 +28,9 @@ concept CompletedHandler = std::invocable<F&> && !ErrorHandler<F>;
 template <class T, class N, class E, class C>
 class LambdaSink {
 public:
-    LambdaSink(SubscriptionStatePtr state, N onNext, E onError, C onCompleted)
-        : state(std::move(state)), onNext(std::move(onNext)), onError(std::move(onError)),
-          onCompleted(std::move(onCompleted)) {}
+    LambdaSink(SubscriptionStatePtr stateIn, N onNextIn, E onErrorIn, C onCompletedIn)
+        : state(std::move(stateIn)), onNext(std::move(onNextIn)), onError(std::move(onErrorIn)),
+          onCompleted(std::move(onCompletedIn)) {}
 
     void OnNext(const T& value) {
         if (!state->IsDisposed()) {
@@ -95,7 +95,7 @@ template <class O>
 struct Forwarding {
     O down;
 
-    explicit Forwarding(O down) : down(std::move(down)) {}
+    explicit Forwarding(O downIn) : down(std::move(downIn)) {}
     void OnError(std::exception_ptr error) { down.OnError(std::move(error)); }
     void OnCompleted() { down.OnCompleted(); }
     bool IsDisposed() const noexcept { return down.IsDisposed(); }

@@ -29,8 +29,8 @@ class SubjectCore;
 template <class T, class O>
 class SubjectNodeOf final : public SubjectNode<T> {
 public:
-    SubjectNodeOf(O observer, std::weak_ptr<SubjectCore<T>> core)
-        : observer(std::move(observer)), core(std::move(core)) {}
+    SubjectNodeOf(O observerIn, std::weak_ptr<SubjectCore<T>> coreIn)
+        : observer(std::move(observerIn)), core(std::move(coreIn)) {}
 
     void OnNext(const T& value) override {
         if constexpr (requires { observer.OnNextUnchecked(value); }) {
@@ -96,7 +96,7 @@ public:
         }
     }
 
-    void OnError(std::exception_ptr error) { Terminate(std::move(error)); }
+    void OnError(std::exception_ptr errorIn) { Terminate(std::move(errorIn)); }
     void OnCompleted() { Terminate(nullptr); }
 
     bool HasObservers() const { return current.load() != nullptr; }
@@ -163,7 +163,7 @@ private:
     struct ReadGuard {
         SubjectCore& core;
         std::uint32_t outer;
-        explicit ReadGuard(SubjectCore& core) : core(core), outer(core.depth.fetch_add(1)) {}
+        explicit ReadGuard(SubjectCore& coreIn) : core(coreIn), outer(coreIn.depth.fetch_add(1)) {}
         ~ReadGuard() {
             core.depth.store(outer, std::memory_order_release);
             if (outer != 0) {

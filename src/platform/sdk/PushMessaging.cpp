@@ -240,7 +240,7 @@ void PushMessaging::WatchDropFolder(Runtime::Engine& engine) {
     Runtime::Engine* target = &engine;
     engine.AddFrameService([weak = weak_from_this(), last, target] {
         const double now = target->Clock().UnscaledTime();
-        if (*last >= 0.0 && now - *last < 0.5) {
+        if (*last >= 0.0 && now - *last < 1.0) {
             return;
         }
         *last = now;

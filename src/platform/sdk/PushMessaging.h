@@ -50,7 +50,8 @@ public:
     // Delivers the messages waiting in the drop folder; the number found. Unreadable files are
     // renamed to *.bad and named in a warning.
     std::size_t PollDropFolder();
-    // Polls the drop folder about twice a second of unscaled engine time (main thread).
+    // Polls the drop folder about once a second of unscaled engine time (main thread): a phone game
+    // does not list a folder on every frame.
     void WatchDropFolder(Runtime::Engine& engine);
 
     // {"from": text, "messageId": text, "notification": {"title", "body"}, "data": {text: text}}.

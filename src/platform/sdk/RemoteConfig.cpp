@@ -5,7 +5,7 @@
 #include "platform/engine/SecretText.h"
 #include "platform/engine/web/WebRequest.h"
 #include "platform/engine/web/WebRequestAsyncOperation.h"
-#include "platform/rx/AsciiText.h"
+#include "platform/ascii/AsciiText.h"
 #include "platform/sdk/InstanceSlot.h"
 #include "platform/sdk/RemoteConfigDocument.h"
 
@@ -40,10 +40,10 @@ bool FilePath(const std::string& address, std::string& path, std::string& error)
     }
     path.clear();
     for (std::size_t i = 0; i < rest.size(); ++i) {
-        if (rest[i] == '%' && i + 2 < rest.size() && Platform::Rx::Ascii::HexDigitValue(rest[i + 1]) >= 0 &&
-            Platform::Rx::Ascii::HexDigitValue(rest[i + 2]) >= 0) {
-            const char decoded = static_cast<char>(Platform::Rx::Ascii::HexDigitValue(rest[i + 1]) * 16 +
-                                                   Platform::Rx::Ascii::HexDigitValue(rest[i + 2]));
+        if (rest[i] == '%' && i + 2 < rest.size() && Platform::Ascii::HexDigitValue(rest[i + 1]) >= 0 &&
+            Platform::Ascii::HexDigitValue(rest[i + 2]) >= 0) {
+            const char decoded = static_cast<char>(Platform::Ascii::HexDigitValue(rest[i + 1]) * 16 +
+                                                   Platform::Ascii::HexDigitValue(rest[i + 2]));
             if (decoded == '\0') {
                 error = "the file address holds a NUL character";
                 return false;

@@ -1,7 +1,7 @@
 #include "web/client/HttpWebRequest.h"
 
 #include "platform/engine/Log.h"
-#include "platform/rx/AsciiText.h"
+#include "platform/ascii/AsciiText.h"
 #include "platform/rx/NeverDestroyed.h"
 #include "web/client/Errors.h"
 #include "web/utilities/EmptyLogger.h"
@@ -39,7 +39,7 @@ const std::shared_ptr<Loggers::ILogger>& NoLogger() {
 std::string_view ContentType(const Dictionary* headers, std::string_view fallback) {
     if (headers != nullptr) {
         for (const auto& [name, value] : *headers) {
-            if (Platform::Rx::Ascii::EqualsIgnoreCase(name, "Content-Type")) {
+            if (Platform::Ascii::EqualsIgnoreCase(name, "Content-Type")) {
                 return value;
             }
         }

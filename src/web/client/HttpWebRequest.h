@@ -58,6 +58,7 @@ public:
     IHttpWebRequestPtr AddBearerAuthentication(const std::string& token) override;
     IHttpWebRequestPtr AddQueryParam(const std::string& paramName, std::string paramValue) override;
     IHttpWebRequestPtr ReplacePathParam(const std::string& key, std::string value) override;
+    using IHttpWebRequest::Timeout; // the fractional and duration forms
     IHttpWebRequestPtr Timeout(std::int32_t timeout) override;
     IHttpWebRequestPtr PutHeaders(const std::string& name, std::string value) override;
     IHttpWebRequestPtr PutHeaders(const Dictionary& headers) override;

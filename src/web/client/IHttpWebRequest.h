@@ -3,7 +3,13 @@
 #include "web/client/HttpMethod.h"
 #include "web/client/Interfaces.h"
 
+#include <chrono>
+#include <cmath>
+#include <concepts>
+#include <cstdint>
+#include <limits>
 #include <optional>
+#include <stdexcept>
 #include <string>
 
 namespace Kelvane::Web::Client {
@@ -37,6 +43,16 @@ public:
     // Throws PathParamInUrlNotFoundException when the template does not contain key.
     virtual IHttpWebRequestPtr ReplacePathParam(const std::string& key, std::string value) = 0;
     virtual IHttpWebRequestPtr Timeout(std::int32_t timeout) = 0;
+    // Fractional seconds (0.5) or a duration (std::chrono::milliseconds(1500)). The transport counts
+    // whole seconds and 0 means no timeout at all, so a fraction rounds up: 0.5 waits one second.
+    template <std::floating_point F>
+    IHttpWebRequestPtr Timeout(F seconds) {
+        return Timeout(WholeSecondsRoundedUp(static_cast<double>(seconds)));
+    }
+    template <class Rep, class Period>
+    IHttpWebRequestPtr Timeout(std::chrono::duration<Rep, Period> timeout) {
+        return Timeout(WholeSecondsRoundedUp(std::chrono::duration<double>(timeout).count()));
+    }
     virtual IHttpWebRequestPtr PutHeaders(const std::string& name, std::string value) = 0;
     virtual IHttpWebRequestPtr PutHeaders(const Dictionary& headers) = 0;
     virtual IHttpWebRequestPtr UseHttpContinue() = 0;
@@ -51,6 +67,22 @@ public:
     virtual IHttpWebRequestPtr SetResponseProxy(std::shared_ptr<IResponseProxy> responseProxy) = 0;
     virtual IHttpWebRequestPtr
     SetCertificateHandler(std::shared_ptr<ICertificateHandler> certificateHandler) = 0;
+
+protected:
+    // Up to the next whole second, within the 32-bit range; not a number is a caller's mistake.
+    static std::int32_t WholeSecondsRoundedUp(double seconds) {
+        if (std::isnan(seconds)) {
+            throw std::invalid_argument("a request timeout must be a number of seconds");
+        }
+        const double whole = std::ceil(seconds);
+        if (whole >= static_cast<double>(std::numeric_limits<std::int32_t>::max())) {
+            return std::numeric_limits<std::int32_t>::max();
+        }
+        if (whole <= static_cast<double>(std::numeric_limits<std::int32_t>::min())) {
+            return std::numeric_limits<std::int32_t>::min();
+        }
+        return static_cast<std::int32_t>(whole);
+    }
 };
 
 } // namespace Kelvane::Web::Client

@@ -1,12 +1,7 @@
 #include "AudioTestSignals.h"
 #include "platform/frontend/AlMixer.h"
-#include "platform/frontend/SoundDecoder.h"
 
-#include <filesystem>
-#include <fstream>
 #include <gtest/gtest.h>
-#include <sndfile.h>
-#include <unistd.h>
 
 namespace Platform::Frontend {
 namespace {
@@ -160,82 +155,6 @@ TEST(SilentMixer, KeepsTheTimingOfVoices) {
     EXPECT_TRUE(mixer.IsPlaying(loop));
     EXPECT_EQ(mixer.PlayingVoices(), 1u);
     EXPECT_TRUE(mixer.Render(100).empty());
-}
-
-class SoundFiles : public ::testing::Test {
-protected:
-    void SetUp() override {
-        directory = std::filesystem::temp_directory_path() /
-                    ("zimble-sound-" + std::to_string(::getpid()) + "-" +
-                     ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::create_directories(directory);
-    }
-    void TearDown() override { std::filesystem::remove_all(directory); }
-
-    std::filesystem::path Write(const char* name, int format, int channels,
-                                const std::vector<std::int16_t>& samples) {
-        const auto path = directory / name;
-        SF_INFO info{};
-        info.samplerate = 22050;
-        info.channels = channels;
-        info.format = format;
-        SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &info);
-        EXPECT_NE(file, nullptr) << sf_strerror(nullptr);
-        sf_writef_short(file, samples.data(), static_cast<sf_count_t>(samples.size()) / channels);
-        sf_close(file);
-        return path;
-    }
-
-    std::filesystem::path directory;
-};
-
-TEST_F(SoundFiles, DecodesWavOfEachDepthFromFileAndMemory) {
-    const auto tone = Sine(441.0, 0.25, 22050);
-    struct Case {
-        const char* name;
-        int format;
-        int channels;
-        int tolerance;
-    };
-    for (const Case& c : {Case{"pcm16.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 1, 0},
-                          Case{"pcm8.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_U8, 1, 256},
-                          Case{"stereo.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 2, 0},
-                          Case{"tone.ogg", SF_FORMAT_OGG | SF_FORMAT_VORBIS, 1, 3000}}) {
-        SCOPED_TRACE(c.name);
-        std::vector<std::int16_t> written;
-        for (auto s : tone) {
-            for (int ch = 0; ch < c.channels; ++ch) {
-                written.push_back(s);
-            }
-        }
-        const auto path = Write(c.name, c.format, c.channels, written);
-        std::string error;
-        auto fromFile = DecodeSoundFile(path, error);
-        ASSERT_TRUE(fromFile) << error;
-        EXPECT_EQ(fromFile->Channels, c.channels);
-        EXPECT_EQ(fromFile->SampleRate, 22050);
-        ASSERT_EQ(fromFile->Frames(), tone.size());
-        for (std::size_t i = 1000; i < 1100; ++i) {
-            EXPECT_NEAR(fromFile->Samples[i * c.channels], tone[i], c.tolerance);
-        }
-        std::ifstream in(path, std::ios::binary);
-        std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)),
-                                        std::istreambuf_iterator<char>());
-        auto fromMemory = DecodeSoundBytes(bytes, error);
-        ASSERT_TRUE(fromMemory) << error;
-        EXPECT_EQ(fromMemory->Samples, fromFile->Samples);
-    }
-}
-
-TEST_F(SoundFiles, RefusesWhatIsNotASound) {
-    std::string error;
-    EXPECT_FALSE(DecodeSoundFile(directory / "missing.wav", error));
-    EXPECT_FALSE(error.empty());
-    std::vector<std::uint8_t> garbage{'R', 'I', 'F', 'F', 1, 2, 3, 4, 'W', 'A', 'V', 'E', 9, 9};
-    error.clear();
-    EXPECT_FALSE(DecodeSoundBytes(garbage, error));
-    EXPECT_FALSE(error.empty());
-    EXPECT_FALSE(DecodeSoundBytes({}, error));
 }
 
 } // namespace

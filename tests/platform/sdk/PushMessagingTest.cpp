@@ -126,6 +126,25 @@ TEST(PushMessagingTest, TheDropFolderDeliversMessagesAndSetsAsideWhatItCannotRea
     EXPECT_EQ(messaging->PollDropFolder(), 0u) << "each message is delivered once";
 }
 
+// A phone game must not list a folder on every frame: the watch looks about once a second of
+// engine time, whatever the frame rate.
+TEST(PushMessagingTest, TheWatchListsTheFolderAboutOnceASecond) {
+    Platform::Runtime::ScopedLogCapture capture;
+    DirGuard dir;
+    auto messaging = std::make_shared<PushMessaging>(PushOptions{dir.Path()});
+    Platform::Runtime::Engine engine;
+    messaging->WatchDropFolder(engine);
+    engine.Step(1.0 / 60.0); // the first frame looks at once
+    const auto dropped = dir.Path() / "late.json";
+    std::ofstream(dropped) << R"({"messageId": "m2"})";
+    for (int frame = 0; frame < 58; ++frame) {
+        engine.Step(1.0 / 60.0);
+    }
+    EXPECT_TRUE(std::filesystem::exists(dropped)) << "looked again within the second";
+    engine.Step(0.25);
+    EXPECT_FALSE(std::filesystem::exists(dropped)) << "a second later the message is taken";
+}
+
 // About 32,000 levels in 64 KB: printing such a value overflows a small stack, and the file was
 // never set aside, so every start crashed on it again.
 TEST(PushMessagingTest, ADeeplyNestedDropFileIsSetAsideOnAPhoneSizedStack) {

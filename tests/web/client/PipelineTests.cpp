@@ -158,6 +158,25 @@ TEST_F(Pipeline, ValidationTurnsFourHundredAndMoreIntoErrors) {
     EXPECT_TRUE(nullHeaders.ErrorAs<Error::HttpWebResponseError>()->ResponseHeaders->Empty());
 }
 
+TEST(WebErrors, WhatKeepsTheFixedSentenceAndAddsTheStatusOrTheTransportText) {
+    const std::string status =
+        "Exception of type 'Kelvane.Web.Client.Error.HttpWebResponseError' was thrown. Status: ";
+    const struct {
+        int code;
+        std::string expected;
+    } cases[] = {
+        {404, status + "404 (NotFound)"}, {503, status + "503 (ServiceUnavailable)"}, {600, status + "600"}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(
+            Error::HttpWebResponseError(c.code, std::string("secret body"), std::nullopt, nullptr).what(),
+            c.expected);
+    }
+    const Error::NetworkException network("Couldn't connect to server");
+    const Error::NetworkException copy = network; // thrown by value: the copy says the same
+    EXPECT_STREQ(copy.what(), "Exception of type 'Kelvane.Web.Client.Error.NetworkException' was thrown. "
+                              "Description: Couldn't connect to server");
+}
+
 TEST_F(Pipeline, AResponseProxySeesErrorsFirstAndMayReplaceThem) {
     auto swap = std::make_shared<ResponseSwap>(Rx::Return(Response(200, "rescued")));
     auto outcome = Drain(

@@ -2,7 +2,10 @@
 #include "web/client/HttpWebRequest.h"
 #include "web/utilities/EmptyLogger.h"
 
+#include <chrono>
+#include <cmath>
 #include <gtest/gtest.h>
+#include <limits>
 
 using namespace Kelvane::Web::Client;
 using Kelvane::Web::Client::Methods::HttpMethod;
@@ -156,6 +159,22 @@ TEST(RequestBuilder, DerivedRequestsShareWhatNoCallCopied) {
     EXPECT_TRUE(timed->GetUseHttpContinue());
     EXPECT_EQ(base->GetTimeout(), 10);
     EXPECT_FALSE(base->GetUseHttpContinue());
+}
+
+TEST(RequestBuilder, FractionalTimeoutsRoundUpSoThatNoneBecomesNoTimeout) {
+    using namespace std::chrono_literals;
+    const IHttpWebRequestPtr base = Request("u");
+    EXPECT_EQ(base->Timeout(0.5)->GetTimeout(), 1);
+    EXPECT_EQ(base->Timeout(2.0f)->GetTimeout(), 2);
+    EXPECT_EQ(base->Timeout(2.25)->GetTimeout(), 3);
+    EXPECT_EQ(base->Timeout(1500ms)->GetTimeout(), 2);
+    EXPECT_EQ(base->Timeout(std::chrono::minutes(2))->GetTimeout(), 120);
+    EXPECT_EQ(base->Timeout(1e12)->GetTimeout(), std::numeric_limits<std::int32_t>::max());
+    EXPECT_EQ(base->Timeout(7)->GetTimeout(), 7); // whole seconds pass on unchanged
+    EXPECT_THROW(base->Timeout(std::nan("")), std::invalid_argument);
+    const auto concrete = std::dynamic_pointer_cast<HttpWebRequest>(Request("u")); // not hidden there
+    ASSERT_TRUE(concrete);
+    EXPECT_EQ(concrete->Timeout(0.25)->GetTimeout(), 1);
 }
 
 TEST(RequestBuilder, CertificateHandlerIsPerRequest) {

@@ -48,19 +48,40 @@ struct Format {
     std::uint16_t BitsPerSample = 0;
 };
 
-} // namespace
+// What the chunk walk found; `Error` set when the file is refused.
+struct Chunks {
+    std::optional<Format> Fmt;
+    std::optional<std::span<const std::uint8_t>> Data;
+    std::string Error;
+};
 
-WavParseResult ParseWav(std::span<const std::uint8_t> bytes) {
-    if (bytes.size() < 12 || std::memcmp(bytes.data(), "RIFF", 4) != 0 ||
-        std::memcmp(bytes.data() + 8, "WAVE", 4) != 0) {
-        return Fail("not a RIFF/WAVE file");
+// The fmt chunk's fields, with the sub-format of an extensible one as its tag.
+std::string ReadFormat(const std::uint8_t* body, std::size_t size, Format& f) {
+    if (size < 16) {
+        return "fmt chunk too short (" + std::to_string(size) + " bytes)";
     }
+    f.Tag = ReadU16(body);
+    f.Channels = ReadU16(body + 2);
+    f.SampleRate = ReadU32(body + 4);
+    f.BlockAlign = ReadU16(body + 12);
+    f.BitsPerSample = ReadU16(body + 14);
+    if (f.Tag == FormatExtensible) {
+        if (size < 40 || ReadU16(body + 16) < 22) {
+            return "extensible fmt chunk too short";
+        }
+        const std::uint8_t* guid = body + 24;
+        if (std::memcmp(guid + 2, SubformatTail, sizeof SubformatTail) != 0) {
+            return "unsupported extensible sub-format";
+        }
+        f.Tag = ReadU16(guid);
+    }
+    return {};
+}
 
-    std::optional<Format> format;
-    std::span<const std::uint8_t> data;
-    bool hasData = false;
-
-    // Chunks are walked within the buffer; the RIFF size field is not trusted.
+// Walks the chunks within the buffer (the RIFF size field is not trusted): the one fmt chunk and
+// the first data chunk, which may claim more than the file holds and is then cut.
+Chunks WalkChunks(std::span<const std::uint8_t> bytes) {
+    Chunks found;
     std::size_t offset = 12;
     while (bytes.size() - offset >= 8) {
         const std::uint8_t* header = bytes.data() + offset;
@@ -69,38 +90,24 @@ WavParseResult ParseWav(std::span<const std::uint8_t> bytes) {
         const std::size_t available = bytes.size() - bodyStart;
         const bool isData = std::memcmp(header, "data", 4) == 0;
         if (declared > available && !isData) {
-            return Fail("chunk '" + ChunkName(header) + "' runs past the end of the file");
+            found.Error = "chunk '" + ChunkName(header) + "' runs past the end of the file";
+            return found;
         }
         const std::size_t size = declared > available ? available : declared;
         const std::uint8_t* body = bytes.data() + bodyStart;
 
         if (std::memcmp(header, "fmt ", 4) == 0) {
-            if (format) {
-                return Fail("more than one fmt chunk");
-            }
-            if (size < 16) {
-                return Fail("fmt chunk too short (" + std::to_string(size) + " bytes)");
+            if (found.Fmt) {
+                found.Error = "more than one fmt chunk";
+                return found;
             }
             Format f;
-            f.Tag = ReadU16(body);
-            f.Channels = ReadU16(body + 2);
-            f.SampleRate = ReadU32(body + 4);
-            f.BlockAlign = ReadU16(body + 12);
-            f.BitsPerSample = ReadU16(body + 14);
-            if (f.Tag == FormatExtensible) {
-                if (size < 40 || ReadU16(body + 16) < 22) {
-                    return Fail("extensible fmt chunk too short");
-                }
-                const std::uint8_t* guid = body + 24;
-                if (std::memcmp(guid + 2, SubformatTail, sizeof SubformatTail) != 0) {
-                    return Fail("unsupported extensible sub-format");
-                }
-                f.Tag = ReadU16(guid);
+            if (found.Error = ReadFormat(body, size, f); !found.Error.empty()) {
+                return found;
             }
-            format = f;
-        } else if (isData && !hasData) {
-            data = std::span<const std::uint8_t>(body, size);
-            hasData = true;
+            found.Fmt = f;
+        } else if (isData && !found.Data) {
+            found.Data = std::span<const std::uint8_t>(body, size);
         }
 
         // Chunk bodies are padded to an even length.
@@ -110,38 +117,45 @@ WavParseResult ParseWav(std::span<const std::uint8_t> bytes) {
         }
         offset = bodyStart + advance;
     }
+    if (!found.Fmt) {
+        found.Error = "missing fmt chunk";
+    } else if (!found.Data) {
+        found.Error = "missing data chunk";
+    }
+    return found;
+}
 
-    if (!format) {
-        return Fail("missing fmt chunk");
-    }
-    if (!hasData) {
-        return Fail("missing data chunk");
-    }
-    const Format& f = *format;
+// Empty when the format is one we play.
+std::string CheckFormat(const Format& f) {
     if (f.Tag != FormatPcm && f.Tag != FormatFloat) {
         char tag[8];
         std::snprintf(tag, sizeof tag, "0x%04X", static_cast<unsigned>(f.Tag));
-        return Fail(std::string("unsupported format tag ") + tag + " (PCM or IEEE float only)");
+        return std::string("unsupported format tag ") + tag + " (PCM or IEEE float only)";
     }
     if (f.Channels == 0 || f.Channels > MaxWavChannels) {
-        return Fail("unsupported channel count " + std::to_string(f.Channels));
+        return "unsupported channel count " + std::to_string(f.Channels);
     }
     if (f.SampleRate == 0 || f.SampleRate > MaxWavSampleRate) {
-        return Fail("unsupported sample rate " + std::to_string(f.SampleRate));
+        return "unsupported sample rate " + std::to_string(f.SampleRate);
     }
     const bool pcmOk = f.Tag == FormatPcm && (f.BitsPerSample == 8 || f.BitsPerSample == 16);
     const bool floatOk = f.Tag == FormatFloat && f.BitsPerSample == 32;
     if (!pcmOk && !floatOk) {
-        return Fail("unsupported sample size of " + std::to_string(f.BitsPerSample) + " bits for " +
-                    (f.Tag == FormatPcm ? "PCM (8 or 16)" : "float (32)"));
+        return "unsupported sample size of " + std::to_string(f.BitsPerSample) + " bits for " +
+               (f.Tag == FormatPcm ? "PCM (8 or 16)" : "float (32)");
     }
-    const std::size_t bytesPerSample = f.BitsPerSample / 8u;
-    const std::size_t frameBytes = bytesPerSample * f.Channels;
+    const std::size_t frameBytes = f.BitsPerSample / 8u * f.Channels;
     if (f.BlockAlign != frameBytes) {
-        return Fail("block align " + std::to_string(f.BlockAlign) + " does not match " +
-                    std::to_string(f.Channels) + " channels of " + std::to_string(f.BitsPerSample) + " bits");
+        return "block align " + std::to_string(f.BlockAlign) + " does not match " +
+               std::to_string(f.Channels) + " channels of " + std::to_string(f.BitsPerSample) + " bits";
     }
+    return {};
+}
 
+// The whole frames of a checked format as samples; non-finite floats become silence and 8-bit
+// PCM (unsigned, 128 is silence) becomes 16-bit.
+PcmData DecodeSamples(const Format& f, std::span<const std::uint8_t> data) {
+    const std::size_t frameBytes = f.BitsPerSample / 8u * f.Channels;
     const std::size_t samples = (data.size() / frameBytes) * f.Channels;
     PcmData pcm;
     pcm.SampleRate = static_cast<int>(f.SampleRate);
@@ -160,7 +174,6 @@ WavParseResult ParseWav(std::span<const std::uint8_t> bytes) {
         pcm.Format = SampleFormat::Int16;
         pcm.Int16Samples.resize(samples);
         if (f.BitsPerSample == 8) {
-            // 8-bit WAV is unsigned with 128 as silence.
             for (std::size_t i = 0; i < samples; ++i) {
                 pcm.Int16Samples[i] = static_cast<std::int16_t>((static_cast<int>(p[i]) - 128) * 256);
             }
@@ -170,9 +183,25 @@ WavParseResult ParseWav(std::span<const std::uint8_t> bytes) {
             }
         }
     }
+    return pcm;
+}
 
+} // namespace
+
+WavParseResult ParseWav(std::span<const std::uint8_t> bytes) {
+    if (bytes.size() < 12 || std::memcmp(bytes.data(), "RIFF", 4) != 0 ||
+        std::memcmp(bytes.data() + 8, "WAVE", 4) != 0) {
+        return Fail("not a RIFF/WAVE file");
+    }
+    const Chunks chunks = WalkChunks(bytes);
+    if (!chunks.Error.empty()) {
+        return Fail(chunks.Error);
+    }
+    if (std::string error = CheckFormat(*chunks.Fmt); !error.empty()) {
+        return Fail(std::move(error));
+    }
     WavParseResult result;
-    result.Data = std::move(pcm);
+    result.Data = DecodeSamples(*chunks.Fmt, *chunks.Data);
     return result;
 }
 

@@ -15,8 +15,8 @@ class Selectable;
 class UiPointer {
 public:
     // `minimumTargetSize`: see UiRaycaster::Raycast (a finger's size on a touch screen; 0: exact).
-    explicit UiPointer(Engine& engine, float minimumTargetSize = 0.0f)
-        : engine(engine), minimumTargetSize(minimumTargetSize) {}
+    explicit UiPointer(Engine& engineIn, float minimumTargetSizeIn = 0.0f)
+        : engine(engineIn), minimumTargetSize(minimumTargetSizeIn) {}
 
     void Down(Vector2 canvasPoint);
     void Move(Vector2 canvasPoint);

@@ -10,7 +10,7 @@ namespace Platform::Runtime {
 // Request body bytes with an optional content type (used when the request sets no Content-Type).
 class UploadHandlerRaw {
 public:
-    explicit UploadHandlerRaw(std::vector<std::uint8_t> data) : data(std::move(data)) {}
+    explicit UploadHandlerRaw(std::vector<std::uint8_t> dataIn) : data(std::move(dataIn)) {}
     explicit UploadHandlerRaw(std::string_view text) : data(text.begin(), text.end()) {}
 
     const std::vector<std::uint8_t>& Data() const { return data; }

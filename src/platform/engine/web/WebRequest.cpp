@@ -6,7 +6,7 @@
 #include "platform/engine/SecretText.h"
 #include "platform/engine/web/WebRequestAsyncOperation.h"
 #include "platform/engine/web/WebRequestDriver.h"
-#include "platform/rx/AsciiText.h"
+#include "platform/ascii/AsciiText.h"
 
 #include <algorithm>
 #include <stdexcept>
@@ -15,8 +15,8 @@
 
 namespace Platform::Runtime {
 
-using Rx::Ascii::EqualsIgnoreCase;
-using Rx::Ascii::Trim;
+using Ascii::EqualsIgnoreCase;
+using Ascii::Trim;
 
 WebRequest::WebRequest(std::string url, std::string method)
     : url(std::move(url)), method(std::move(method)) {}

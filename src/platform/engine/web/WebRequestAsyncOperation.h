@@ -12,7 +12,8 @@ class WebRequest;
 // with the network-error text as its Error() when no HTTP response arrived.
 class WebRequestAsyncOperation : public AsyncOperation {
 public:
-    explicit WebRequestAsyncOperation(std::shared_ptr<WebRequest> request) : request(std::move(request)) {}
+    explicit WebRequestAsyncOperation(std::shared_ptr<WebRequest> requestIn)
+        : request(std::move(requestIn)) {}
 
     const std::shared_ptr<WebRequest>& Request() const { return request; }
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/engine/web/WebRequest.h"
-#include "platform/rx/AsciiText.h"
+#include "platform/ascii/AsciiText.h"
 
 #include <algorithm>
 #include <string>
@@ -11,7 +11,7 @@ namespace Platform::Runtime::WebRequestRules {
 
 inline bool HasHeader(const WebRequest::HeaderList& headers, const std::string& name) {
     return std::any_of(headers.begin(), headers.end(),
-                       [&](const auto& header) { return Rx::Ascii::EqualsIgnoreCase(header.first, name); });
+                       [&](const auto& header) { return Ascii::EqualsIgnoreCase(header.first, name); });
 }
 
 // Methods that carry no body unless an upload handler is attached.

@@ -42,7 +42,7 @@ class CatchObservable : public ObservableBase<ValueOf<S>, CatchObservable<S, H>>
                   "the Catch handler must return an observable of the same element type");
 
 public:
-    CatchObservable(S source, H handler) : source(std::move(source)), handler(std::move(handler)) {}
+    CatchObservable(S sourceIn, H handlerIn) : source(std::move(sourceIn)), handler(std::move(handlerIn)) {}
 
     template <class O>
     void SubscribeCore(O observer) const {
@@ -57,8 +57,8 @@ private:
         SubscriptionStatePtr child;
         std::optional<O> down;
 
-        Link(H handler, SubscriptionStatePtr child, O down)
-            : handler(std::move(handler)), child(std::move(child)), down(std::move(down)) {}
+        Link(H handlerIn, SubscriptionStatePtr childIn, O downIn)
+            : handler(std::move(handlerIn)), child(std::move(childIn)), down(std::move(downIn)) {}
 
         void OnNext(const ValueOf<S>& value) {
             if (down && !child->IsDisposed()) {

@@ -12,7 +12,7 @@ class ConcatObservable : public ObservableBase<ValueOf<S1>, ConcatObservable<S1,
     static_assert(std::same_as<ValueOf<S1>, ValueOf<S2>>, "Concat needs two streams of one element type");
 
 public:
-    ConcatObservable(S1 first, S2 second) : first(std::move(first)), second(std::move(second)) {}
+    ConcatObservable(S1 firstIn, S2 secondIn) : first(std::move(firstIn)), second(std::move(secondIn)) {}
 
     template <class O>
     void SubscribeCore(O observer) const {
@@ -27,8 +27,8 @@ private:
         SubscriptionStatePtr child;
         std::optional<O> down; // handed to the second source on completion
 
-        Link(S2 next, SubscriptionStatePtr child, O down)
-            : next(std::move(next)), child(std::move(child)), down(std::move(down)) {}
+        Link(S2 nextIn, SubscriptionStatePtr childIn, O downIn)
+            : next(std::move(nextIn)), child(std::move(childIn)), down(std::move(downIn)) {}
 
         void OnNext(const ValueOf<S1>& value) {
             if (down) {

@@ -10,7 +10,8 @@ class DefaultIfEmptyObservable : public ObservableBase<ValueOf<S>, DefaultIfEmpt
 public:
     using T = ValueOf<S>;
 
-    DefaultIfEmptyObservable(S source, T value) : source(std::move(source)), value(std::move(value)) {}
+    DefaultIfEmptyObservable(S sourceIn, T valueIn)
+        : source(std::move(sourceIn)), value(std::move(valueIn)) {}
 
     template <class O>
     void SubscribeCore(O observer) const {
@@ -22,7 +23,8 @@ private:
     struct Link : Detail::Forwarding<O> {
         T fallback;
         bool seen = false;
-        Link(T fallback, O down) : Detail::Forwarding<O>(std::move(down)), fallback(std::move(fallback)) {}
+        Link(T fallbackIn, O downIn)
+            : Detail::Forwarding<O>(std::move(downIn)), fallback(std::move(fallbackIn)) {}
 
         void OnNext(const T& item) {
             seen = true;

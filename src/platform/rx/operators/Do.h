@@ -8,9 +8,9 @@ namespace Platform::Rx::Ops {
 template <class S, class N, class E, class C>
 class DoObservable : public ObservableBase<ValueOf<S>, DoObservable<S, N, E, C>> {
 public:
-    DoObservable(S source, N onNext, E onError, C onCompleted)
-        : source(std::move(source)), onNext(std::move(onNext)), onError(std::move(onError)),
-          onCompleted(std::move(onCompleted)) {}
+    DoObservable(S sourceIn, N onNextIn, E onErrorIn, C onCompletedIn)
+        : source(std::move(sourceIn)), onNext(std::move(onNextIn)), onError(std::move(onErrorIn)),
+          onCompleted(std::move(onCompletedIn)) {}
 
     template <class O>
     void SubscribeCore(O observer) const {
@@ -25,8 +25,9 @@ private:
         [[no_unique_address]] C onCompleted;
         O down;
 
-        Link(N n, E e, C c, O down)
-            : onNext(std::move(n)), onError(std::move(e)), onCompleted(std::move(c)), down(std::move(down)) {}
+        Link(N n, E e, C c, O downIn)
+            : onNext(std::move(n)), onError(std::move(e)), onCompleted(std::move(c)),
+              down(std::move(downIn)) {}
 
         void OnNext(const ValueOf<S>& value) {
             if constexpr (!std::same_as<N, Detail::NoHandler>) {

@@ -10,7 +10,8 @@ class FirstObservable : public ObservableBase<ValueOf<S>, FirstObservable<S, P>>
 public:
     using T = ValueOf<S>;
 
-    FirstObservable(S source, P predicate) : source(std::move(source)), predicate(std::move(predicate)) {}
+    FirstObservable(S sourceIn, P predicateIn)
+        : source(std::move(sourceIn)), predicate(std::move(predicateIn)) {}
 
     template <class O>
     void SubscribeCore(O observer) const {
@@ -22,7 +23,8 @@ private:
     struct Link : Detail::Forwarding<O> {
         P predicate;
         bool done = false;
-        Link(P predicate, O down) : Detail::Forwarding<O>(std::move(down)), predicate(std::move(predicate)) {}
+        Link(P predicateIn, O downIn)
+            : Detail::Forwarding<O>(std::move(downIn)), predicate(std::move(predicateIn)) {}
 
         void OnNext(const T& value) {
             if (done) {

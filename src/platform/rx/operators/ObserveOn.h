@@ -17,8 +17,8 @@ class ObserveOnObservable : public ObservableBase<ValueOf<S>, ObserveOnObservabl
     using T = ValueOf<S>;
 
 public:
-    ObserveOnObservable(S source, std::shared_ptr<IScheduler> scheduler)
-        : source(std::move(source)), scheduler(std::move(scheduler)) {}
+    ObserveOnObservable(S sourceIn, std::shared_ptr<IScheduler> schedulerIn)
+        : source(std::move(sourceIn)), scheduler(std::move(schedulerIn)) {}
 
     template <class O>
     void SubscribeCore(O observer) const {
@@ -45,8 +45,8 @@ private:
         std::deque<Event> queue;
         bool scheduled = false;
 
-        Control(std::shared_ptr<IScheduler> scheduler, O down)
-            : scheduler(std::move(scheduler)), down(std::move(down)) {}
+        Control(std::shared_ptr<IScheduler> schedulerIn, O downIn)
+            : scheduler(std::move(schedulerIn)), down(std::move(downIn)) {}
 
         void Push(Event event) {
             {

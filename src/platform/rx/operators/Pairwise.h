@@ -22,7 +22,7 @@ class PairwiseObservable : public ObservableBase<Pair<ValueOf<S>>, PairwiseObser
 public:
     using T = ValueOf<S>;
 
-    explicit PairwiseObservable(S source) : source(std::move(source)) {}
+    explicit PairwiseObservable(S sourceIn) : source(std::move(sourceIn)) {}
 
     template <class O>
     void SubscribeCore(O observer) const {
@@ -33,7 +33,7 @@ private:
     template <class O>
     struct Link : Detail::Forwarding<O> {
         Detail::Slot<T> previous;
-        explicit Link(O down) : Detail::Forwarding<O>(std::move(down)) {}
+        explicit Link(O downIn) : Detail::Forwarding<O>(std::move(downIn)) {}
 
         void OnNext(const T& value) {
             if (previous.HasValue()) {

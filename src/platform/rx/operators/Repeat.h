@@ -13,7 +13,8 @@ namespace Platform::Rx::Ops {
 template <class S>
 class RepeatObservable : public ObservableBase<ValueOf<S>, RepeatObservable<S>> {
 public:
-    RepeatObservable(S source, std::optional<std::size_t> count) : source(std::move(source)), count(count) {}
+    RepeatObservable(S sourceIn, std::optional<std::size_t> countIn)
+        : source(std::move(sourceIn)), count(countIn) {}
 
     template <class O>
     void SubscribeCore(O observer) const {
@@ -35,8 +36,8 @@ private:
         bool subscribing = false;
         bool again = false;
 
-        Control(S source, std::optional<std::size_t> count, O down)
-            : source(std::move(source)), remaining(count), down(std::move(down)) {}
+        Control(S sourceIn, std::optional<std::size_t> count, O downIn)
+            : source(std::move(sourceIn)), remaining(count), down(std::move(downIn)) {}
 
         static void Run(const std::shared_ptr<Control>& self) {
             for (;;) {

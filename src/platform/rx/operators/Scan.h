@@ -10,8 +10,8 @@ namespace Platform::Rx::Ops {
 template <class S, class A, class F>
 class ScanObservable : public ObservableBase<A, ScanObservable<S, A, F>> {
 public:
-    ScanObservable(S source, A seed, F accumulator)
-        : source(std::move(source)), seed(std::move(seed)), accumulator(std::move(accumulator)) {}
+    ScanObservable(S sourceIn, A seedIn, F accumulatorIn)
+        : source(std::move(sourceIn)), seed(std::move(seedIn)), accumulator(std::move(accumulatorIn)) {}
 
     template <class O>
     void SubscribeCore(O observer) const {
@@ -23,9 +23,9 @@ private:
     struct Link : Detail::Forwarding<O> {
         A current;
         F accumulator;
-        Link(A seed, F accumulator, O down)
-            : Detail::Forwarding<O>(std::move(down)), current(std::move(seed)),
-              accumulator(std::move(accumulator)) {}
+        Link(A seed, F accumulatorIn, O downIn)
+            : Detail::Forwarding<O>(std::move(downIn)), current(std::move(seed)),
+              accumulator(std::move(accumulatorIn)) {}
 
         void OnNext(const ValueOf<S>& value) {
             if (Detail::Guarded(this->down, [&] { current = accumulator(current, value); })) {
@@ -45,8 +45,8 @@ class ScanFirstObservable : public ObservableBase<ValueOf<S>, ScanFirstObservabl
 public:
     using T = ValueOf<S>;
 
-    ScanFirstObservable(S source, F accumulator)
-        : source(std::move(source)), accumulator(std::move(accumulator)) {}
+    ScanFirstObservable(S sourceIn, F accumulatorIn)
+        : source(std::move(sourceIn)), accumulator(std::move(accumulatorIn)) {}
 
     template <class O>
     void SubscribeCore(O observer) const {
@@ -58,8 +58,8 @@ private:
     struct Link : Detail::Forwarding<O> {
         Detail::Slot<T> current;
         F accumulator;
-        Link(F accumulator, O down)
-            : Detail::Forwarding<O>(std::move(down)), accumulator(std::move(accumulator)) {}
+        Link(F accumulatorIn, O downIn)
+            : Detail::Forwarding<O>(std::move(downIn)), accumulator(std::move(accumulatorIn)) {}
 
         void OnNext(const T& value) {
             if (!current.HasValue()) {

@@ -12,7 +12,8 @@ using SelectResult = std::decay_t<std::invoke_result_t<F&, const ValueOf<S>&>>;
 template <class S, class F>
 class SelectObservable : public ObservableBase<SelectResult<S, F>, SelectObservable<S, F>> {
 public:
-    SelectObservable(S source, F selector) : source(std::move(source)), selector(std::move(selector)) {}
+    SelectObservable(S sourceIn, F selectorIn)
+        : source(std::move(sourceIn)), selector(std::move(selectorIn)) {}
 
     template <class O>
     void SubscribeCore(O observer) const {
@@ -23,7 +24,8 @@ private:
     template <class O>
     struct Link : Detail::Forwarding<O> {
         F selector;
-        Link(F selector, O down) : Detail::Forwarding<O>(std::move(down)), selector(std::move(selector)) {}
+        Link(F selectorIn, O downIn)
+            : Detail::Forwarding<O>(std::move(downIn)), selector(std::move(selectorIn)) {}
 
         void OnNext(const ValueOf<S>& value) {
             std::optional<SelectResult<S, F>> result;

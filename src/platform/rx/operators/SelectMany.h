@@ -20,7 +20,8 @@ class SelectManyObservable : public ObservableBase<ValueOf<InnerOf<S, F>>, Selec
     static_assert(AnyObservable<Inner>, "the SelectMany selector must return an observable");
 
 public:
-    SelectManyObservable(S source, F selector) : source(std::move(source)), selector(std::move(selector)) {}
+    SelectManyObservable(S sourceIn, F selectorIn)
+        : source(std::move(sourceIn)), selector(std::move(selectorIn)) {}
 
     template <class O>
     void SubscribeCore(O observer) const {
@@ -42,7 +43,7 @@ private:
         std::size_t active = 1; // the outer subscription's own Subscribe counts as one
         bool outerDone = false;
 
-        explicit Control(O down) : down(std::move(down)) {}
+        explicit Control(O downIn) : down(std::move(downIn)) {}
 
         void Next(const R& value) {
             std::lock_guard lock(mutex);

@@ -7,7 +7,7 @@ namespace Platform::Rx::Ops {
 template <class S>
 class SkipObservable : public ObservableBase<ValueOf<S>, SkipObservable<S>> {
 public:
-    SkipObservable(S source, std::size_t count) : source(std::move(source)), count(count) {}
+    SkipObservable(S sourceIn, std::size_t countIn) : source(std::move(sourceIn)), count(countIn) {}
 
     template <class O>
     void SubscribeCore(O observer) const {
@@ -18,7 +18,7 @@ private:
     template <class O>
     struct Link : Detail::Forwarding<O> {
         std::size_t remaining;
-        Link(std::size_t count, O down) : Detail::Forwarding<O>(std::move(down)), remaining(count) {}
+        Link(std::size_t count, O downIn) : Detail::Forwarding<O>(std::move(downIn)), remaining(count) {}
 
         void OnNext(const ValueOf<S>& value) {
             if (remaining > 0) {

@@ -9,8 +9,8 @@ namespace Platform::Rx::Ops {
 template <class S>
 class StartWithObservable : public ObservableBase<ValueOf<S>, StartWithObservable<S>> {
 public:
-    StartWithObservable(S source, std::vector<ValueOf<S>> values)
-        : source(std::move(source)), values(std::move(values)) {}
+    StartWithObservable(S sourceIn, std::vector<ValueOf<S>> valuesIn)
+        : source(std::move(sourceIn)), values(std::move(valuesIn)) {}
 
     template <class O>
     void SubscribeCore(O observer) const {

@@ -11,8 +11,8 @@ namespace Platform::Rx::Ops {
 template <class S>
 class SubscribeOnObservable : public ObservableBase<ValueOf<S>, SubscribeOnObservable<S>> {
 public:
-    SubscribeOnObservable(S source, std::shared_ptr<IScheduler> scheduler)
-        : source(std::move(source)), scheduler(std::move(scheduler)) {}
+    SubscribeOnObservable(S sourceIn, std::shared_ptr<IScheduler> schedulerIn)
+        : source(std::move(sourceIn)), scheduler(std::move(schedulerIn)) {}
 
     template <class O>
     void SubscribeCore(O observer) const {

@@ -7,7 +7,8 @@ namespace Platform::Rx::Ops {
 template <class S, class P>
 class WhereObservable : public ObservableBase<ValueOf<S>, WhereObservable<S, P>> {
 public:
-    WhereObservable(S source, P predicate) : source(std::move(source)), predicate(std::move(predicate)) {}
+    WhereObservable(S sourceIn, P predicateIn)
+        : source(std::move(sourceIn)), predicate(std::move(predicateIn)) {}
 
     template <class O>
     void SubscribeCore(O observer) const {
@@ -18,7 +19,8 @@ private:
     template <class O>
     struct Link : Detail::Forwarding<O> {
         P predicate;
-        Link(P predicate, O down) : Detail::Forwarding<O>(std::move(down)), predicate(std::move(predicate)) {}
+        Link(P predicateIn, O downIn)
+            : Detail::Forwarding<O>(std::move(downIn)), predicate(std::move(predicateIn)) {}
 
         void OnNext(const ValueOf<S>& value) {
             bool pass = false;

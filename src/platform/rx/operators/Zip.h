@@ -22,8 +22,8 @@ class ZipObservable : public ObservableBase<ZipResult<S1, S2, F>, ZipObservable<
     using B = ValueOf<S2>;
 
 public:
-    ZipObservable(S1 first, S2 second, F selector)
-        : first(std::move(first)), second(std::move(second)), selector(std::move(selector)) {}
+    ZipObservable(S1 firstIn, S2 secondIn, F selectorIn)
+        : first(std::move(firstIn)), second(std::move(secondIn)), selector(std::move(selectorIn)) {}
 
     template <class O>
     void SubscribeCore(O observer) const {
@@ -51,7 +51,7 @@ private:
         bool doneA = false;
         bool doneB = false;
 
-        Control(F selector, O down) : selector(std::move(selector)), down(std::move(down)) {}
+        Control(F selectorIn, O downIn) : selector(std::move(selectorIn)), down(std::move(downIn)) {}
 
         static SubscriptionStatePtr Side(const std::shared_ptr<Control>& self, int index) {
             SubscriptionStatePtr side(self, &self->sides[index]);

@@ -1,4 +1,4 @@
-#include "bootstrap/Arguments.h"
+#include "bootstrap/arguments/Arguments.h"
 
 #include <gtest/gtest.h>
 #include <limits>

@@ -1,6 +1,6 @@
-#include "bootstrap/Arguments.h"
+#include "bootstrap/arguments/Arguments.h"
 
-#include "platform/rx/AsciiText.h"
+#include "platform/ascii/AsciiText.h"
 
 #include <fstream>
 #include <iterator>
@@ -65,7 +65,7 @@ std::int32_t Arguments::GetInt(const std::string& arg, std::int32_t defaultValue
     if (found == parsedArgs.end()) {
         return defaultValue;
     }
-    return Platform::Rx::Ascii::ParseDecimalInteger<std::int32_t>(found->second).value_or(0);
+    return Platform::Ascii::ParseDecimalInteger<std::int32_t>(found->second).value_or(0);
 }
 
 bool Arguments::GetBool(const std::string& arg) const {

@@ -1,4 +1,4 @@
-#include "platform/rx/AsciiText.h"
+#include "platform/ascii/AsciiText.h"
 
 #include <cstdint>
 #include <gtest/gtest.h>
@@ -7,7 +7,7 @@
 
 namespace {
 
-using namespace Platform::Rx::Ascii;
+using namespace Platform::Ascii;
 
 TEST(AsciiText, ReadsOnlyWholeDecimalNumbersThatFit) {
     struct Case {

@@ -9,7 +9,7 @@
 // Small text helpers for protocol and file text (header names, escapes, numbers in settings and
 // answers). ASCII only and locale-free on purpose: the same text must read alike on every device,
 // whatever locale the process runs in.
-namespace Platform::Rx::Ascii {
+namespace Platform::Ascii {
 
 // ' ', \t, \n, \v, \f and \r.
 constexpr bool IsSpace(char c) {
@@ -94,4 +94,4 @@ constexpr std::optional<Int> ParseDecimalInteger(std::string_view text) {
                               : static_cast<Int>(-static_cast<Int>(magnitude));
 }
 
-} // namespace Platform::Rx::Ascii
+} // namespace Platform::Ascii

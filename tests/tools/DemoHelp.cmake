@@ -1,0 +1,6 @@
+foreach(flag -help -h --help)
+    execute_process(COMMAND ${PROGRAM} ${flag} RESULT_VARIABLE result OUTPUT_VARIABLE out ERROR_VARIABLE err)
+    if(NOT result EQUAL 0 OR NOT out MATCHES "^usage: webclient-demo" OR NOT err STREQUAL "")
+        message(FATAL_ERROR "${flag}: exit ${result}\nstdout: ${out}\nstderr: ${err}")
+    endif()
+endforeach()
