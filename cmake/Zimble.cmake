@@ -20,6 +20,12 @@ if(CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang" AND NOT CMAKE_CXX_FLAGS MATCHES "-f
     add_compile_definitions($<$<CONFIG:Release,RelWithDebInfo,MinSizeRel>:_FORTIFY_SOURCE=2>)
 endif()
 
+# Every function with a local array or address-taken local checks its stack canary on return, as
+# Debian's default flags (dpkg-buildflags) ask for packaged binaries.
+if(CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang" AND NOT EMSCRIPTEN)
+    add_compile_options(-fstack-protector-strong)
+endif()
+
 # The heavy third-party and standard headers, parsed once per build instead of once per file:
 # every file that reads or writes JSON includes nlohmann/json. Only headers from
 # outside the project go here, so editing our own headers never rebuilds the precompiled one.

@@ -22,8 +22,9 @@ if(NOT ZIMBLE_INSTALL)
     return()
 endif()
 
-set(ZIMBLE_PACKAGE_CONTACT "Zimble maintainers <maintainers@zimble.example.com>"
-    CACHE STRING "Maintainer named in the Debian package")
+# Debian names a maintainer in every package: whoever builds one to hand out sets their own
+# "Name <address>"; the default names the maker alone, without an address it does not publish.
+set(ZIMBLE_PACKAGE_CONTACT "Tavrin" CACHE STRING "Maintainer named in the Debian package (Name <address>)")
 set(ZIMBLE_INSTALL_INCLUDEDIR ${CMAKE_INSTALL_INCLUDEDIR}/zimble)
 set(ZIMBLE_INSTALL_CMAKEDIR ${CMAKE_INSTALL_LIBDIR}/cmake/Zimble)
 
@@ -52,10 +53,47 @@ foreach(target IN LISTS ZIMBLE_PACKAGE_TARGETS)
     endforeach()
 endforeach()
 
+# The API reference from the same headers (and the library pages): cmake --build build --target docs.
+# Subfolders that are targets outside the package stay out, as they stay out of the install.
+set(ZIMBLE_DOCS_INPUT ${PROJECT_SOURCE_DIR}/docs/libraries ${PROJECT_SOURCE_DIR}/docs/compatibility.md
+                      ${PROJECT_SOURCE_DIR}/CHANGELOG.md)
+set(ZIMBLE_DOCS_EXCLUDE)
+foreach(target IN LISTS ZIMBLE_PACKAGE_TARGETS)
+    get_target_property(folder ${target} SOURCE_DIR)
+    list(APPEND ZIMBLE_DOCS_INPUT ${folder})
+    file(GLOB_RECURSE lists ${folder}/*/CMakeLists.txt)
+    foreach(list_file IN LISTS lists)
+        get_filename_component(subfolder ${list_file} DIRECTORY)
+        set(packaged FALSE)
+        foreach(other IN LISTS ZIMBLE_PACKAGE_TARGETS)
+            get_target_property(other_folder ${other} SOURCE_DIR)
+            if(other_folder STREQUAL subfolder)
+                set(packaged TRUE)
+            endif()
+        endforeach()
+        if(NOT packaged)
+            list(APPEND ZIMBLE_DOCS_EXCLUDE ${subfolder})
+        endif()
+    endforeach()
+endforeach()
+list(REMOVE_DUPLICATES ZIMBLE_DOCS_INPUT)
+list(JOIN ZIMBLE_DOCS_INPUT " " ZIMBLE_DOCS_INPUT)
+list(JOIN ZIMBLE_DOCS_EXCLUDE " " ZIMBLE_DOCS_EXCLUDE)
+set(ZIMBLE_DOCS_OUTPUT ${PROJECT_BINARY_DIR}/docs)
+configure_file(${PROJECT_SOURCE_DIR}/cmake/Doxyfile.in ${PROJECT_BINARY_DIR}/docs/Doxyfile @ONLY)
+find_program(ZIMBLE_DOXYGEN doxygen)
+if(ZIMBLE_DOXYGEN)
+    add_custom_target(docs COMMAND ${ZIMBLE_DOXYGEN} ${PROJECT_BINARY_DIR}/docs/Doxyfile
+                      WORKING_DIRECTORY ${PROJECT_BINARY_DIR}/docs COMMENT "API reference: docs/html/index.html"
+                      VERBATIM)
+endif()
+
 install(TARGETS ${ZIMBLE_PACKAGE_TARGETS} EXPORT ZimbleTargets
         ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT dev
         LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT dev)
 install(EXPORT ZimbleTargets NAMESPACE Zimble:: DESTINATION ${ZIMBLE_INSTALL_CMAKEDIR} COMPONENT dev)
+# The terms the libraries come under, next to them for whoever installs only the libraries.
+install(FILES ${PROJECT_SOURCE_DIR}/data/copyright DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/zimble-dev COMPONENT dev)
 
 configure_package_config_file(${PROJECT_SOURCE_DIR}/cmake/ZimbleConfig.cmake.in
                               ${PROJECT_BINARY_DIR}/package/ZimbleConfig.cmake
@@ -199,12 +237,12 @@ set(CPACK_DEB_COMPONENT_INSTALL ON)
 set(CPACK_COMPONENTS_ALL game tools)
 set(CPACK_DEBIAN_GAME_PACKAGE_NAME zimble)
 set(CPACK_DEBIAN_GAME_FILE_NAME DEB-DEFAULT)
-set(CPACK_DEBIAN_GAME_PACKAGE_SECTION games)
+# Not free software (see data/copyright), so Debian's non-free area.
+set(CPACK_DEBIAN_GAME_PACKAGE_SECTION non-free/games)
 set(CPACK_DEBIAN_TOOLS_PACKAGE_NAME zimble-tools)
 set(CPACK_DEBIAN_TOOLS_FILE_NAME DEB-DEFAULT)
-set(CPACK_DEBIAN_TOOLS_PACKAGE_SECTION devel)
+set(CPACK_DEBIAN_TOOLS_PACKAGE_SECTION non-free/devel)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
-set(CPACK_DEBIAN_PACKAGE_HOMEPAGE https://zimble.example.com/)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # Debian keeps games in /usr/games; the player finds ../share/zimble from there as well.
 set(CPACK_PRE_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/ZimbleDebianLayout.cmake)

@@ -5,6 +5,7 @@
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
 #include "web/client/ReactiveWebClient.h"
+#include "web/client/ReactiveWebClientBuilder.h"
 #include "web/loggers/WebClientLogger.h"
 
 #include <chrono>
@@ -29,8 +30,10 @@ int main() {
     }
 
     Platform::Runtime::Engine engine; // its frames pump the transfers and deliver the results
-    auto client = ReactiveWebClient::Create();
-    client->SetLogger(std::make_shared<Integrations::Loggers::WebClientLogger>());
+    auto client = ReactiveWebClientBuilder::New()
+                      ->WithLogger(std::make_shared<Integrations::Loggers::WebClientLogger>())
+                      .WithMainThreadScheduler(nullptr) // null: the default, the engine's main thread
+                      .Build();
 
     bool done = false;
     int status = 0;

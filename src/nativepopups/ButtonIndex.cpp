@@ -1,8 +1,8 @@
 #include "nativepopups/ButtonIndex.h"
 
 #include "nativepopups/DialogResponse.h"
-#include "platform/engine/Log.h"
 #include "platform/ascii/AsciiText.h"
+#include "platform/engine/Log.h"
 
 namespace Tavrin::Base::Framework::NativePopups::Infrastructure {
 

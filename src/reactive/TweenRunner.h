@@ -52,7 +52,7 @@ public:
         state->Add(Platform::Rx::Disposable(std::make_shared<Removal>(engine.Link(), runner, id)));
     }
 
-    explicit TweenRunner(Platform::Runtime::Engine& engine) : engine(engine) {}
+    explicit TweenRunner(Platform::Runtime::Engine& engineIn) : engine(engineIn) {}
 
 private:
     struct Tween {
@@ -71,9 +71,9 @@ private:
     // Takes a tween out when its subscription ends (any thread: the engine does it on its own).
     class Removal final : public Platform::Rx::IDisposable {
     public:
-        Removal(std::shared_ptr<Platform::Runtime::EngineLink> link,
-                const std::shared_ptr<TweenRunner>& runner, std::uint64_t id)
-            : link(std::move(link)), runner(runner), id(id) {}
+        Removal(std::shared_ptr<Platform::Runtime::EngineLink> linkIn,
+                const std::shared_ptr<TweenRunner>& runnerIn, std::uint64_t idIn)
+            : link(std::move(linkIn)), runner(runnerIn), id(idIn) {}
 
         void Dispose() override {
             link->With([this](Platform::Runtime::Engine& e) {

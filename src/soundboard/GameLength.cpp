@@ -1,8 +1,8 @@
 #include "soundboard/GameLength.h"
 
+#include "platform/ascii/AsciiText.h"
 #include "platform/engine/CharConv.h"
 #include "platform/engine/CheckedNarrow.h"
-#include "platform/ascii/AsciiText.h"
 #include "soundboard/GameServices.h"
 
 #include <charconv>

@@ -1,8 +1,8 @@
 #include "buildconfig/XCodeBuildConfigParser.h"
 
-#include "TempDir.h"
 #include "buildconfig/BuildConfigSettings.h"
 #include "buildconfig/XCodeBuildConfigTemplate.h"
+#include "support/TempDir.h"
 
 #include <cstdio>
 #include <gtest/gtest.h>
@@ -13,6 +13,7 @@ namespace {
 
 using namespace Tavrin::Base::Utils::BuildConfig;
 using Parser::XCodeBuildConfigParser;
+using TestSupport::TempDir;
 
 const std::string ConfigFile = "Assets/xcode-buildconfig.json";
 const std::string TemplateFile =

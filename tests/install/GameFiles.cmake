@@ -46,6 +46,19 @@ if(ICONS)
     endforeach()
 endif()
 
+# Built with the stack protector, as Debian's hardening asks.
+run("reading the player's symbols" COMMAND nm -D ${prefix}/bin/zimble)
+if(NOT RUN_OUTPUT MATCHES "__stack_chk_fail")
+    fail("the installed player is built without -fstack-protector-strong")
+endif()
+# No placeholder address in what the package says about itself.
+foreach(file share/doc/zimble/copyright share/metainfo/com.tavrin.zimble.metainfo.xml)
+    file(READ ${prefix}/${file} text)
+    if(text MATCHES "example\\.(com|org|net)")
+        fail("a placeholder address in ${file}")
+    endif()
+endforeach()
+
 file(MAKE_DIRECTORY ${TEMP}/elsewhere)
 run("the installed player" COMMAND ${CMAKE_COMMAND} -E env --unset=ZIMBLE_SOURCE_DIR --unset=ZIMBLE_ASSETS_DIR
     ${prefix}/bin/zimble -headless -autoplay -games 1 -data ${TEMP}/data WORKING_DIRECTORY ${TEMP}/elsewhere)

@@ -2,6 +2,8 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <stdexcept>
 #include <string>
 #include <system_error>
@@ -26,6 +28,17 @@ public:
         std::filesystem::remove_all(path, error);
     }
     const std::filesystem::path& Path() const { return path; }
+
+    // A file below the folder, its folders made as needed.
+    void Write(const std::filesystem::path& relative, const std::string& text) const {
+        std::filesystem::create_directories((path / relative).parent_path());
+        std::ofstream out(path / relative, std::ios::binary);
+        out << text;
+    }
+    std::string Read(const std::filesystem::path& relative) const {
+        std::ifstream in(path / relative, std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    }
 
 private:
     std::filesystem::path path;

@@ -1,7 +1,7 @@
 #include "platform/engine/FieldCodec.h"
 
-#include "platform/engine/ComponentRegistry.h"
 #include "platform/ascii/AsciiText.h"
+#include "platform/engine/ComponentRegistry.h"
 
 #include <cmath>
 #include <nlohmann/json.hpp>

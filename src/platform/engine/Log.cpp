@@ -1,7 +1,7 @@
 #include "platform/engine/Log.h"
 
-#include "platform/engine/RegularFile.h"
 #include "platform/ascii/AsciiText.h"
+#include "platform/engine/RegularFile.h"
 #include "platform/rx/NeverDestroyed.h"
 
 #include <algorithm>
@@ -29,8 +29,7 @@ LogState& State() {
 bool StartsWithOwnLevel(LogLevel level, std::string_view message) {
     const std::string_view name = LogLevelName(level);
     return message.size() >= name.size() + 3 && message[0] == '[' && message[name.size() + 1] == ']' &&
-           message[name.size() + 2] == ' ' &&
-           Ascii::EqualsIgnoreCase(message.substr(1, name.size()), name);
+           message[name.size() + 2] == ' ' && Ascii::EqualsIgnoreCase(message.substr(1, name.size()), name);
 }
 
 void AppendPrefix(std::string& line, LogLevel level) {

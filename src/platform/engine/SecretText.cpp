@@ -10,7 +10,6 @@ namespace Platform::Runtime {
 
 namespace {
 
-
 // Lower case, '-' as '_', percent-escapes decoded.
 std::string Folded(std::string_view name) {
     std::string folded;

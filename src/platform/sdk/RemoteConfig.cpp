@@ -1,11 +1,11 @@
 #include "platform/sdk/RemoteConfig.h"
 
+#include "platform/ascii/AsciiText.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/SecretText.h"
 #include "platform/engine/web/WebRequest.h"
 #include "platform/engine/web/WebRequestAsyncOperation.h"
-#include "platform/ascii/AsciiText.h"
 #include "platform/sdk/InstanceSlot.h"
 #include "platform/sdk/RemoteConfigDocument.h"
 

@@ -1,7 +1,7 @@
 #include "web/client/HttpWebRequest.h"
 
-#include "platform/engine/Log.h"
 #include "platform/ascii/AsciiText.h"
+#include "platform/engine/Log.h"
 #include "platform/rx/NeverDestroyed.h"
 #include "web/client/Errors.h"
 #include "web/utilities/EmptyLogger.h"

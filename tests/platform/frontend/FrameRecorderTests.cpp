@@ -71,8 +71,7 @@ TEST(FrameRecorder, DrawsOnlyWhatChangedAndGivesTheSamePixels) {
         const std::function<void()> changes[] = {
             [&] { ui.sliderControl->SetValue(0.8f); },  [&] { ui.soundButton->Press(); },
             [&] { ui.soundButton->Release(); },         [&] { fillRect->SetAnchorMax({0.6f, 1}); },
-            [&] { fillRect->SetAnchorMax({0.4f, 1}); },
-            [&] { fillRect->SetAnchorMax({0.3f, 1}); },
+            [&] { fillRect->SetAnchorMax({0.4f, 1}); }, [&] { fillRect->SetAnchorMax({0.3f, 1}); },
         };
         for (const auto& change : changes) {
             change();

@@ -1,4 +1,5 @@
 #include "platform/frontend/PngWriter.h"
+#include "support/PngUnfilter.h"
 
 #include <filesystem>
 #include <fstream>
@@ -27,29 +28,6 @@ std::vector<std::uint8_t> Inflate(const std::vector<std::uint8_t>& compressed, s
 std::uint32_t ReadBig(const std::vector<std::uint8_t>& bytes, std::size_t at) {
     return std::uint32_t{bytes[at]} << 24 | std::uint32_t{bytes[at + 1]} << 16 |
            std::uint32_t{bytes[at + 2]} << 8 | bytes[at + 3];
-}
-
-// Undoes the PNG filters of a decompressed RGBA stream.
-std::vector<std::uint8_t> Unfilter(const std::vector<std::uint8_t>& raw, int width, int height) {
-    const std::size_t stride = static_cast<std::size_t>(width) * 4;
-    std::vector<std::uint8_t> pixels(stride * static_cast<std::size_t>(height));
-    for (int y = 0; y < height; ++y) {
-        const std::uint8_t filter = raw[static_cast<std::size_t>(y) * (stride + 1)];
-        const std::uint8_t* in = &raw[static_cast<std::size_t>(y) * (stride + 1) + 1];
-        std::uint8_t* row = &pixels[static_cast<std::size_t>(y) * stride];
-        const std::uint8_t* above = y > 0 ? &pixels[static_cast<std::size_t>(y - 1) * stride] : nullptr;
-        for (std::size_t i = 0; i < stride; ++i) {
-            const int a = i >= 4 ? row[i - 4] : 0;
-            // From the start of the row above: an offset back from this row would wrap below zero.
-            const int b = y > 0 ? above[i] : 0;
-            const int c = (i >= 4 && y > 0) ? above[i - 4] : 0;
-            const int p = a + b - c;
-            const int pa = std::abs(p - a), pb = std::abs(p - b), pc = std::abs(p - c);
-            const int predictors[5] = {0, a, b, (a + b) / 2, (pa <= pb && pa <= pc) ? a : (pb <= pc ? b : c)};
-            row[i] = static_cast<std::uint8_t>(in[i] + predictors[filter]);
-        }
-    }
-    return pixels;
 }
 
 TEST(Deflate, RoundTripsThroughZlib) {
@@ -119,7 +97,7 @@ TEST(PngWriter, WritesAValidPictureThatDecodesToItsPixels) {
         at += 12 + length;
     }
     EXPECT_EQ(types, (std::vector<std::string>{"IHDR", "IDAT", "IEND"}));
-    EXPECT_EQ(Unfilter(Inflate(idat, (37 * 4 + 1) * 23), 37, 23), image.Pixels);
+    EXPECT_EQ(TestSupport::UnfilterRgba(Inflate(idat, (37 * 4 + 1) * 23), 37, 23), image.Pixels);
     EXPECT_EQ(image.At(10, 10), 0x3C9E00FFu | (std::uint32_t{10 ^ 10} << 8));
 }
 

@@ -4,6 +4,7 @@
 #include "platform/frontend/Frontend.h"
 #include "platform/frontend/SdlSurface.h"
 #include "platform/frontend/SoftwareCanvas.h"
+#include "support/PngUnfilter.h"
 #include "support/PrivateXvfb.h"
 
 #include <SDL.h>
@@ -64,23 +65,7 @@ RgbaImage ReadPng(const std::filesystem::path& path) {
     std::vector<std::uint8_t> raw((stride + 1) * static_cast<std::size_t>(image.Height));
     uLongf size = static_cast<uLongf>(raw.size());
     EXPECT_EQ(uncompress(raw.data(), &size, idat.data(), static_cast<uLong>(idat.size())), Z_OK);
-    image.Pixels.resize(stride * static_cast<std::size_t>(image.Height));
-    for (int y = 0; y < image.Height; ++y) {
-        const std::uint8_t filter = raw[static_cast<std::size_t>(y) * (stride + 1)];
-        const std::uint8_t* src = &raw[static_cast<std::size_t>(y) * (stride + 1) + 1];
-        std::uint8_t* row = &image.Pixels[static_cast<std::size_t>(y) * stride];
-        const std::uint8_t* above = y > 0 ? &image.Pixels[static_cast<std::size_t>(y - 1) * stride] : nullptr;
-        for (std::size_t i = 0; i < stride; ++i) {
-            const int a = i >= 4 ? row[i - 4] : 0;
-            // From the start of the row above: an offset back from this row would wrap below zero.
-            const int b = y > 0 ? above[i] : 0;
-            const int c = (i >= 4 && y > 0) ? above[i - 4] : 0;
-            const int p = a + b - c;
-            const int pa = std::abs(p - a), pb = std::abs(p - b), pc = std::abs(p - c);
-            const int predictors[5] = {0, a, b, (a + b) / 2, (pa <= pb && pa <= pc) ? a : (pb <= pc ? b : c)};
-            row[i] = static_cast<std::uint8_t>(src[i] + predictors[filter]);
-        }
-    }
+    image.Pixels = TestSupport::UnfilterRgba(raw, image.Width, image.Height);
     return image;
 }
 

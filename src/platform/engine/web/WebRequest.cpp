@@ -2,11 +2,11 @@
 // (curl/ on the desktop, browser/ in the page).
 #include "platform/engine/web/WebRequest.h"
 
+#include "platform/ascii/AsciiText.h"
 #include "platform/engine/Application.h"
 #include "platform/engine/SecretText.h"
 #include "platform/engine/web/WebRequestAsyncOperation.h"
 #include "platform/engine/web/WebRequestDriver.h"
-#include "platform/ascii/AsciiText.h"
 
 #include <algorithm>
 #include <stdexcept>

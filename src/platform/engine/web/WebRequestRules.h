@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/engine/web/WebRequest.h"
 #include "platform/ascii/AsciiText.h"
+#include "platform/engine/web/WebRequest.h"
 
 #include <algorithm>
 #include <string>
