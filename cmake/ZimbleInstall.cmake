@@ -25,6 +25,10 @@ endif()
 # Debian names a maintainer in every package: whoever builds one to hand out sets their own
 # "Name <address>"; the default names the maker alone, without an address it does not publish.
 set(ZIMBLE_PACKAGE_CONTACT "Tavrin" CACHE STRING "Maintainer named in the Debian package (Name <address>)")
+# Build folders configured before keep the former placeholder in their cache.
+if(ZIMBLE_PACKAGE_CONTACT MATCHES "@zimble\\.example\\.com>$")
+    set_property(CACHE ZIMBLE_PACKAGE_CONTACT PROPERTY VALUE "Tavrin")
+endif()
 set(ZIMBLE_INSTALL_INCLUDEDIR ${CMAKE_INSTALL_INCLUDEDIR}/zimble)
 set(ZIMBLE_INSTALL_CMAKEDIR ${CMAKE_INSTALL_LIBDIR}/cmake/Zimble)
 

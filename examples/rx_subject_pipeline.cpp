@@ -2,6 +2,9 @@
 // the subscriber sees the running sum of the squares of the odd ones. Disposing the subscription
 // stops delivery at once; completing the subject ends the pipeline.
 #include "platform/rx/Subject.h"
+#include "platform/rx/operators/Scan.h"
+#include "platform/rx/operators/Select.h"
+#include "platform/rx/operators/Where.h"
 
 #include <iostream>
 

@@ -61,6 +61,7 @@ private:
 
 } // namespace Platform::Rx
 
+// With the erased type come every operator, the factories and Publish/Share.
 #include "platform/rx/ConnectableObservable.h"
 #include "platform/rx/Factories.h"
 #include "platform/rx/operators/Catch.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/rx/Observable.h"
+#include "platform/rx/ObservableBase.h"
 
 #include <cstddef>
 #include <deque>

@@ -95,7 +95,7 @@ template <class O>
 struct Forwarding {
     O down;
 
-    explicit Forwarding(O downIn) : down(std::move(downIn)) {}
+    explicit Forwarding(O&& downIn) : down(std::move(downIn)) {}
     void OnError(std::exception_ptr error) { down.OnError(std::move(error)); }
     void OnCompleted() { down.OnCompleted(); }
     bool IsDisposed() const noexcept { return down.IsDisposed(); }

@@ -1,6 +1,8 @@
 // Zimble::rx / zimble-rx: every operator, the subjects and a scheduler instantiated once (so the
 // warnings test also sees template code that a header alone does not show); exit code 0 only for
 // the expected values.
+#include "platform/rx/Rx.h"
+
 #include "platform/rx/BehaviorSubject.h"
 #include "platform/rx/Factories.h"
 #include "platform/rx/QueueScheduler.h"

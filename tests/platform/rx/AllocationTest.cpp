@@ -83,3 +83,29 @@ TEST(RxAllocation, SubjectPublicationAllocatesNothing) {
     EXPECT_EQ(published, 0);
     EXPECT_NE(sink, 0);
 }
+
+// A subscription to a subject is one block typed (state, observer chain and the subject's node
+// together) and two erased once (the erased observer has its own); the list is not copied.
+TEST(RxAllocation, SubscribingToASubjectTakesOneBlockTypedAndTwoErased) {
+    if (!ZIMBLE_OWN_ALLOCATOR) {
+        GTEST_SKIP() << "the sanitizer's allocator replaces the counting one";
+    }
+    Subject<int> subject;
+    long sink = 0;
+    auto typedChain = subject.Select([](int x) { return x * 3; })
+                          .Where([](int x) { return x % 2 == 0; })
+                          .Scan(0L, [](long a, int x) { return a + x; });
+    Observable<long> erasedChain = typedChain;
+    auto others = subject.Subscribe([](int) {}); // the list exists and has room
+    auto typed = [&] { typedChain.Subscribe([&](long v) { sink += v; }).Dispose(); };
+    auto erased = [&] { erasedChain.Subscribe([&](long v) { sink += v; }).Dispose(); };
+    EXPECT_EQ(AllocationsOf(typed), 1);
+    EXPECT_EQ(AllocationsOf(erased), 2);
+    // Leaving and joining reuse the list's places.
+    auto more = AllocationsOf([&] {
+        for (int i = 0; i < 100; ++i) {
+            typed();
+        }
+    });
+    EXPECT_EQ(more, 100);
+}

@@ -4,8 +4,10 @@
 #include "platform/rx/BehaviorSubject.h"
 #include "platform/rx/ReplaySubject.h"
 
+#include <array>
 #include <atomic>
 #include <barrier>
+#include <functional>
 #include <gtest/gtest.h>
 #include <string>
 #include <thread>
@@ -293,4 +295,92 @@ TEST(RxSubject, LastHandleDroppedDuringDelivery) {
     owner->OnNext(1);
     EXPECT_EQ(owner, nullptr);
     EXPECT_EQ(later.values, Ints{1});
+}
+
+// Whatever a handler holds is let go by the end of Dispose (or of the publication that
+// disposes it), whether its node fits the subscription's own block or not, typed or erased.
+TEST(RxSubject, ADisposedObserverIsDestroyedByTheEndOfDispose) {
+    struct Case {
+        const char* name;
+        std::function<Disposable(const Subject<int>&, std::shared_ptr<int>)> subscribe;
+    };
+    const std::vector<Case> cases = {
+        {"plain",
+         [](const Subject<int>& s, std::shared_ptr<int> held) { return s.Subscribe([held](int) {}); }},
+        {"typed chain",
+         [](const Subject<int>& s, std::shared_ptr<int> held) {
+             return s.Select([](int v) { return v * 2; })
+                 .Where([](int v) { return v > 0; })
+                 .Subscribe([held](int) {});
+         }},
+        {"erased chain",
+         [](const Subject<int>& s, std::shared_ptr<int> held) {
+             Observable<int> erased = s.Select([held](int v) { return v + *held; });
+             return erased.Subscribe([](int) {});
+         }},
+        {"too big for the block",
+         [](const Subject<int>& s, std::shared_ptr<int> held) {
+             std::array<char, 4 * SubscriptionState::RoomSize> bulk{};
+             return s.Subscribe([held, bulk](int) { (void)bulk; });
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Subject<int> subject;
+        auto held = std::make_shared<int>(1);
+        auto other = subject.Subscribe([](int) {});
+        auto subscription = c.subscribe(subject, held);
+        subject.OnNext(1);
+        EXPECT_GT(held.use_count(), 1);
+        subscription.Dispose();
+        EXPECT_EQ(held.use_count(), 1);
+
+        // Disposed from inside a delivery: let go when that publication ends.
+        Disposable self;
+        self = c.subscribe(subject, held);
+        auto disposer = subject.Subscribe([&](int) { self.Dispose(); });
+        subject.OnNext(2);
+        EXPECT_EQ(held.use_count(), 1);
+
+        // The subject's end lets go of every observer too.
+        auto ending = c.subscribe(subject, held);
+        subject.OnCompleted();
+        EXPECT_EQ(held.use_count(), 1);
+    }
+}
+
+// Subscribers leave and join in any order: the others keep getting every element once, in the
+// order they subscribed, also across the list growing.
+TEST(RxSubject, SubscriptionOrderSurvivesLeavingAndJoining) {
+    Subject<int> subject;
+    std::vector<int> log;
+    std::vector<Disposable> subscriptions;
+    auto join = [&](int id) {
+        subscriptions.push_back(subject.Subscribe([&log, id](int) { log.push_back(id); }));
+    };
+    for (int id = 0; id < 6; ++id) {
+        join(id);
+    }
+    subscriptions[1].Dispose();
+    subscriptions[4].Dispose();
+    subscriptions[5].Dispose();
+    join(6);
+    subject.OnNext(0);
+    EXPECT_EQ(log, (std::vector<int>{0, 2, 3, 6}));
+    for (int id = 7; id < 20; ++id) {
+        join(id);
+    }
+    subscriptions[0].Dispose();
+    log.clear();
+    subject.OnNext(1);
+    std::vector<int> expected{2, 3, 6};
+    for (int id = 7; id < 20; ++id) {
+        expected.push_back(id);
+    }
+    EXPECT_EQ(log, expected);
+    EXPECT_TRUE(subject.HasObservers());
+    for (auto& s : subscriptions) {
+        s.Dispose();
+    }
+    EXPECT_FALSE(subject.HasObservers());
 }

@@ -57,7 +57,7 @@ private:
         SubscriptionStatePtr child;
         std::optional<O> down;
 
-        Link(H handlerIn, SubscriptionStatePtr childIn, O downIn)
+        Link(H handlerIn, SubscriptionStatePtr childIn, O&& downIn)
             : handler(std::move(handlerIn)), child(std::move(childIn)), down(std::move(downIn)) {}
 
         void OnNext(const ValueOf<S>& value) {

@@ -27,7 +27,7 @@ private:
         SubscriptionStatePtr child;
         std::optional<O> down; // handed to the second source on completion
 
-        Link(S2 nextIn, SubscriptionStatePtr childIn, O downIn)
+        Link(S2 nextIn, SubscriptionStatePtr childIn, O&& downIn)
             : next(std::move(nextIn)), child(std::move(childIn)), down(std::move(downIn)) {}
 
         void OnNext(const ValueOf<S1>& value) {

@@ -23,7 +23,7 @@ private:
     struct Link : Detail::Forwarding<O> {
         T fallback;
         bool seen = false;
-        Link(T fallbackIn, O downIn)
+        Link(T fallbackIn, O&& downIn)
             : Detail::Forwarding<O>(std::move(downIn)), fallback(std::move(fallbackIn)) {}
 
         void OnNext(const T& item) {

@@ -25,7 +25,7 @@ private:
         [[no_unique_address]] C onCompleted;
         O down;
 
-        Link(N n, E e, C c, O downIn)
+        Link(N n, E e, C c, O&& downIn)
             : onNext(std::move(n)), onError(std::move(e)), onCompleted(std::move(c)),
               down(std::move(downIn)) {}
 

@@ -23,7 +23,7 @@ private:
     struct Link : Detail::Forwarding<O> {
         P predicate;
         bool done = false;
-        Link(P predicateIn, O downIn)
+        Link(P predicateIn, O&& downIn)
             : Detail::Forwarding<O>(std::move(downIn)), predicate(std::move(predicateIn)) {}
 
         void OnNext(const T& value) {

@@ -45,7 +45,7 @@ private:
         std::deque<Event> queue;
         bool scheduled = false;
 
-        Control(std::shared_ptr<IScheduler> schedulerIn, O downIn)
+        Control(std::shared_ptr<IScheduler> schedulerIn, O&& downIn)
             : scheduler(std::move(schedulerIn)), down(std::move(downIn)) {}
 
         void Push(Event event) {

@@ -33,7 +33,7 @@ private:
     template <class O>
     struct Link : Detail::Forwarding<O> {
         Detail::Slot<T> previous;
-        explicit Link(O downIn) : Detail::Forwarding<O>(std::move(downIn)) {}
+        explicit Link(O&& downIn) : Detail::Forwarding<O>(std::move(downIn)) {}
 
         void OnNext(const T& value) {
             if (previous.HasValue()) {

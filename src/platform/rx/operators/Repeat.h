@@ -36,7 +36,7 @@ private:
         bool subscribing = false;
         bool again = false;
 
-        Control(S sourceIn, std::optional<std::size_t> count, O downIn)
+        Control(S sourceIn, std::optional<std::size_t> count, O&& downIn)
             : source(std::move(sourceIn)), remaining(count), down(std::move(downIn)) {}
 
         static void Run(const std::shared_ptr<Control>& self) {

@@ -23,7 +23,7 @@ private:
     struct Link : Detail::Forwarding<O> {
         A current;
         F accumulator;
-        Link(A seed, F accumulatorIn, O downIn)
+        Link(A seed, F accumulatorIn, O&& downIn)
             : Detail::Forwarding<O>(std::move(downIn)), current(std::move(seed)),
               accumulator(std::move(accumulatorIn)) {}
 
@@ -58,7 +58,7 @@ private:
     struct Link : Detail::Forwarding<O> {
         Detail::Slot<T> current;
         F accumulator;
-        Link(F accumulatorIn, O downIn)
+        Link(F accumulatorIn, O&& downIn)
             : Detail::Forwarding<O>(std::move(downIn)), accumulator(std::move(accumulatorIn)) {}
 
         void OnNext(const T& value) {

@@ -24,7 +24,7 @@ private:
     template <class O>
     struct Link : Detail::Forwarding<O> {
         F selector;
-        Link(F selectorIn, O downIn)
+        Link(F selectorIn, O&& downIn)
             : Detail::Forwarding<O>(std::move(downIn)), selector(std::move(selectorIn)) {}
 
         void OnNext(const ValueOf<S>& value) {

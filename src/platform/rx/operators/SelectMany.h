@@ -43,7 +43,7 @@ private:
         std::size_t active = 1; // the outer subscription's own Subscribe counts as one
         bool outerDone = false;
 
-        explicit Control(O downIn) : down(std::move(downIn)) {}
+        explicit Control(O&& downIn) : down(std::move(downIn)) {}
 
         void Next(const R& value) {
             std::lock_guard lock(mutex);

@@ -23,7 +23,7 @@ private:
     template <class O>
     struct Link : Detail::Forwarding<O> {
         std::size_t remaining;
-        Link(std::size_t count, O downIn) : Detail::Forwarding<O>(std::move(downIn)), remaining(count) {}
+        Link(std::size_t count, O&& downIn) : Detail::Forwarding<O>(std::move(downIn)), remaining(count) {}
 
         void OnNext(const ValueOf<S>& value) {
             if (remaining == 0) {

@@ -20,7 +20,7 @@ private:
     template <class O>
     struct Link : Detail::Forwarding<O> {
         P predicate;
-        Link(P predicateIn, O downIn)
+        Link(P predicateIn, O&& downIn)
             : Detail::Forwarding<O>(std::move(downIn)), predicate(std::move(predicateIn)) {}
 
         void OnNext(const ValueOf<S>& value) {

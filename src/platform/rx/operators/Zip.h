@@ -51,7 +51,7 @@ private:
         bool doneA = false;
         bool doneB = false;
 
-        Control(F selectorIn, O downIn) : selector(std::move(selectorIn)), down(std::move(downIn)) {}
+        Control(F selectorIn, O&& downIn) : selector(std::move(selectorIn)), down(std::move(downIn)) {}
 
         static SubscriptionStatePtr Side(const std::shared_ptr<Control>& self, int index) {
             SubscriptionStatePtr side(self, &self->sides[index]);
