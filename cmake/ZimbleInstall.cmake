@@ -37,7 +37,8 @@ set(ZIMBLE_INSTALL_CMAKEDIR ${CMAKE_INSTALL_LIBDIR}/cmake/Zimble)
 # The targets of the package, each with what it needs of the engine. Their headers keep their paths
 # below src/ ("platform/rx/Subject.h"), under include/zimble.
 set(ZIMBLE_PACKAGE_TARGETS
-    zimble_ascii zimble_arguments zimble_rx zimble_engine zimble_engine_ui zimble_engine_animation zimble_engine_web
+    zimble_files zimble_ascii zimble_arguments zimble_rx zimble_engine zimble_engine_ui zimble_engine_animation
+    zimble_engine_web
     zimble_reactive zimble_collections zimble_buildconfig
     zimble_web_utilities zimble_web_loggers zimble_web_client)
 
@@ -135,16 +136,18 @@ function(zimble_pkgconfig name description)
             COMPONENT dev)
 endfunction()
 
+zimble_pkgconfig(zimble-files "Files of a folder others can write to: no links followed, atomic replacement, line files"
+                 LIBS zimble_files)
 zimble_pkgconfig(zimble-rx "Reactive core: observables, subjects, operators, schedulers"
                  LIBS zimble_rx PTHREAD)
 zimble_pkgconfig(zimble-engine "Game runtime: frame clock, scenes, components, UI and animation models"
-                 LIBS zimble_engine_animation zimble_engine_ui zimble_engine REQUIRES zimble-rx nlohmann_json)
+                 LIBS zimble_engine_animation zimble_engine_ui zimble_engine REQUIRES zimble-rx zimble-files nlohmann_json)
 zimble_pkgconfig(zimble-reactive "Easing, tween and time streams, tween components, stream helpers"
                  LIBS zimble_reactive REQUIRES zimble-engine)
 zimble_pkgconfig(zimble-collections "Map interface, dictionary map and grouping (header-only)"
                  REQUIRES zimble-rx)
 zimble_pkgconfig(zimble-buildconfig "The Xcode build-configuration record, its file and template"
-                 LIBS zimble_buildconfig REQUIRES nlohmann_json)
+                 LIBS zimble_buildconfig REQUIRES zimble-files nlohmann_json)
 zimble_pkgconfig(zimble-web-client "Reactive HTTP client with its logger, over the engine web request"
                  LIBS zimble_web_client zimble_web_loggers zimble_web_utilities zimble_engine_web
                  REQUIRES zimble-engine libcurl openssl)

@@ -1,6 +1,6 @@
 // What durable storage costs against its baselines from the same run:
 // - a stored-preference write (atomic and durable: temp file, fsync, rename, folder fsync)
-//   against a plain, unsynchronised write of a file of the same size;
+//   against the same steps by hand for the same bytes, its floor;
 // - an analytics event appended as a JSON line against one write(2) of the same finished line
 //   on an O_APPEND descriptor, which is what keeps a line whole through a SIGKILL;
 // - formatting one event line (no I/O) against snprintf and string appends building the same line;
@@ -47,6 +47,8 @@ void BM_PrefsWrite(benchmark::State& state) {
 }
 BENCHMARK(BM_PrefsWrite);
 
+// The floor of a durable replacement: the same bytes written to a new file, flushed, renamed over
+// the old one and the folder flushed, by hand with no checks.
 void BM_PrefsWrite_Baseline(benchmark::State& state) {
     TempDir dir("zimble-bench");
     const auto reference = dir.Path() / "reference.json";
@@ -61,11 +63,18 @@ void BM_PrefsWrite_Baseline(benchmark::State& state) {
     text << std::ifstream(reference).rdbuf();
     const std::string bytes = text.str();
     const auto path = dir.Path() / "plain.json";
+    const auto temporary = dir.Path() / "plain.json.tmp";
+    const int folder = ::open(dir.Path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     for (auto _ : state) {
-        std::FILE* file = std::fopen(path.c_str(), "wb");
-        std::fwrite(bytes.data(), 1, bytes.size(), file);
-        std::fclose(file);
+        const int file = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        if (::write(file, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size()) ||
+            ::fsync(file) != 0 || ::close(file) != 0 || ::rename(temporary.c_str(), path.c_str()) != 0 ||
+            ::fsync(folder) != 0) {
+            state.SkipWithError("write failed");
+            break;
+        }
     }
+    ::close(folder);
 }
 BENCHMARK(BM_PrefsWrite_Baseline);
 

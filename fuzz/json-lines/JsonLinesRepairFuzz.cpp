@@ -1,8 +1,11 @@
 // Analytics files as a kill, a full disk or a hand left them: opening one mends it so that every
-// line is whole, drops exactly the bytes it reports, and a second opening finds nothing to mend.
+// line is whole, drops exactly the bytes it reports, and a second opening finds nothing to mend;
+// the quick JSON check it uses agrees with the parser on every input.
 // Run: build-fuzz/fuzzers/json-lines -max_total_time=60 NEW_DIR fuzz/json-lines/corpus
 
 #include "FuzzSupport.h"
+#include "platform/engine/JsonCheck.h"
+#include "platform/engine/JsonDepth.h"
 #include "platform/sdk/JsonLines.h"
 
 #include <cstddef>
@@ -11,6 +14,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
 
@@ -26,6 +30,10 @@ std::string ReadAll(const std::filesystem::path& path) {
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    // The quick check the repair uses answers as the depth scan and the parser do together.
+    const std::string_view text(reinterpret_cast<const char*>(data), size);
+    Fuzz::Check(Platform::Runtime::IsJsonText(text) == (Platform::Runtime::IsWithinJsonDepth(text) &&
+                                                        nlohmann::json::accept(text.begin(), text.end())));
     const auto file = Fuzz::Folder("json-lines") / "events.jsonl";
     std::ofstream(file, std::ios::binary | std::ios::trunc)
         .write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));

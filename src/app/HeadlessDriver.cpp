@@ -7,7 +7,6 @@
 
 #include <chrono>
 #include <cstdio>
-#include <fstream>
 #include <iomanip>
 #include <map>
 #include <mutex>
@@ -28,21 +27,16 @@ std::string Seconds(double value) {
     return text.str();
 }
 
-// The last line of that event in a JSONL file, parsed; null when there is none.
-nlohmann::json LastEvent(const std::filesystem::path& file, std::string_view event) {
-    std::ifstream in(file);
-    std::string line;
-    nlohmann::json found;
-    while (std::getline(in, line)) {
-        if (!Runtime::IsWithinJsonDepth(line)) {
-            continue;
-        }
-        auto parsed = nlohmann::json::parse(line, nullptr, false);
-        if (!parsed.is_discarded() && parsed.is_object() && parsed.value("event", "") == event) {
-            found = std::move(parsed);
-        }
+constexpr std::string_view EndOfGameEvent = "Soundboard_EndOfGame";
+
+// The last line of that event this run logged, parsed; null when there is none.
+nlohmann::json LastEvent(std::string_view event) {
+    const auto line = Platform::Sdk::ProductAnalytics::GetInstance()->LastLine(event);
+    if (!line || !Runtime::IsWithinJsonDepth(*line)) {
+        return {};
     }
-    return found;
+    auto parsed = nlohmann::json::parse(*line, nullptr, false);
+    return !parsed.is_discarded() && parsed.is_object() ? parsed : nlohmann::json();
 }
 
 } // namespace
@@ -51,7 +45,10 @@ HeadlessDriver::HeadlessDriver(PlayerRuntime& runtime, DriverOptions options, st
     : runtime(runtime), options(options), out(out), probe(runtime.Engine()),
       startup(runtime.Engine(), options.BootTimeoutSeconds),
       rateAnswerer(options.Autoplay ? options.RateUsAnswer : RateAnswer::None,
-                   options.RateAnswerDelaySeconds) {}
+                   options.RateAnswerDelaySeconds) {
+    // Kept in memory as it is logged: the analytics file is never read back.
+    Platform::Sdk::ProductAnalytics::GetInstance()->KeepLastLine(std::string(EndOfGameEvent));
+}
 
 HeadlessDriver::~HeadlessDriver() = default;
 
@@ -210,7 +207,7 @@ void HeadlessDriver::PlayScript() {
 }
 
 void HeadlessDriver::PrintSummary() {
-    const auto event = LastEvent(runtime.AnalyticsDir() / "product.jsonl", "Soundboard_EndOfGame");
+    const auto event = LastEvent(EndOfGameEvent);
     if (event.is_null()) {
         out << "  (no end-of-game summary recorded)\n";
         return;

@@ -9,8 +9,10 @@
 #include "app/PopupsWiring.h"
 #include "platform/engine/Log.h"
 
+#include <csignal>
 #include <filesystem>
 #include <iostream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -51,7 +53,17 @@ int PlayerMain(int argc, char** argv, Platform::Runtime::RuntimePlatform target)
 
     RuntimeOptions runtimeOptions = RuntimeOptionsFor(options);
     runtimeOptions.TargetPlatform = target;
-    PlayerRuntime runtime(runtimeOptions);
+    // A file-size limit makes a write fail with EFBIG, which the writers cut back, instead of
+    // killing the player mid-line.
+    std::signal(SIGXFSZ, SIG_IGN);
+    std::optional<PlayerRuntime> built;
+    try {
+        built.emplace(runtimeOptions);
+    } catch (const DataFolderInUse& busy) {
+        std::cerr << program << ": " << busy.what() << "\n";
+        return 2;
+    }
+    PlayerRuntime& runtime = *built;
     if (options.DataDir == WorkingFolderDataDir) {
         // Nothing says where a home is: the files land where the player was started, which nobody
         // would guess.

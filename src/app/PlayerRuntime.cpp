@@ -16,7 +16,7 @@
 #include "settings/SettingsTypes.h"
 #include "soundboard/SoundboardTypes.h"
 
-#include <system_error>
+#include <string>
 
 namespace Tavrin::Zimble::App {
 
@@ -55,6 +55,23 @@ RuntimeOptions RuntimeOptionsFor(const PlayerOptions& player) {
 }
 
 PlayerRuntime::PlayerRuntime(RuntimeOptions runtimeOptions) : options(std::move(runtimeOptions)) {
+    // One player per data folder, taken before anything in it is read or written.
+    std::string openProblem;
+    const auto dataFolder = Platform::Files::Folder::Open(options.DataDir, openProblem, true, true);
+    std::string lockProblem;
+    if (dataFolder.IsOpen()) {
+        lock = std::make_unique<Platform::Files::FolderLock>(dataFolder, LockFile);
+        if (lock->IsBusy()) {
+            const pid_t holder = lock->Holder();
+            throw DataFolderInUse("the data folder " + options.DataDir.string() +
+                                  " is in use by another player" +
+                                  (holder > 0 ? " (process " + std::to_string(holder) + ")" : std::string()) +
+                                  "; give this one its own with -data DIR");
+        }
+        if (!lock->IsHeld()) {
+            lockProblem = "its lock file " + lock->Problem();
+        }
+    }
     // The reason a folder cannot be made is said once (every file in it then fails to open with a
     // "No such file or directory" that hides it).
     std::string folderProblem;
@@ -64,6 +81,9 @@ PlayerRuntime::PlayerRuntime(RuntimeOptions runtimeOptions) : options(std::move(
             folderProblem = "Cannot create the data folder " + folder.string() + ": " + error.message() +
                             "; this run keeps no prefs, analytics or log there";
         }
+    }
+    if (!dataFolder.IsOpen() && folderProblem.empty()) {
+        lockProblem = "it " + openProblem;
     }
 
     previousSinks = Runtime::Log::Sinks();
@@ -93,6 +113,10 @@ PlayerRuntime::PlayerRuntime(RuntimeOptions runtimeOptions) : options(std::move(
     }
     if (!fileSink) {
         Runtime::Log::Warning("Cannot write the log file " + LogFile().string() + ": it " + logProblem);
+    }
+    if (!lockProblem.empty()) {
+        Runtime::Log::Warning("Cannot lock the data folder " + options.DataDir.string() + " (" + lockProblem +
+                              "); another player started on it could overwrite this one's files");
     }
 
     Runtime::Application::SetIdentifier(ApplicationIdentifier);

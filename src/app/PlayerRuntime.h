@@ -5,10 +5,12 @@
 #include "platform/engine/Application.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
+#include "platform/files/FolderLock.h"
 #include "platform/sdk/AnalyticsOptions.h"
 
 #include <filesystem>
 #include <memory>
+#include <stdexcept>
 #include <string>
 
 namespace Tavrin::Zimble::App {
@@ -39,6 +41,12 @@ struct RuntimeOptions {
 // what the player decides itself (platform, assets, hooks) stays at its default.
 RuntimeOptions RuntimeOptionsFor(const PlayerOptions& options);
 
+// Another player holds the data folder: two players on one folder would lose each other's writes.
+class DataFolderInUse : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
 // Everything the game needs around the engine: the registered types, stored preferences, the
 // analytics stand-ins, the log sinks and the service connections. Main thread; one at a time.
 class PlayerRuntime {
@@ -46,6 +54,10 @@ public:
     static constexpr const char* ApplicationIdentifier = "com.tavrin.zimble";
     static constexpr const char* BootScene = "appbase";
 
+    // The lock file of the data folder, held while the runtime lives.
+    static constexpr const char* LockFile = "player.lock";
+
+    // Throws DataFolderInUse when another process holds the data folder.
     explicit PlayerRuntime(RuntimeOptions options);
     ~PlayerRuntime();
     PlayerRuntime(const PlayerRuntime&) = delete;
@@ -62,6 +74,7 @@ public:
 
 private:
     RuntimeOptions options;
+    std::unique_ptr<Platform::Files::FolderLock> lock;
     std::unique_ptr<Platform::Runtime::Engine> engine;
     std::shared_ptr<Platform::Runtime::ILogSink> fileSink;
     std::vector<std::shared_ptr<Platform::Runtime::ILogSink>> previousSinks;

@@ -1,8 +1,10 @@
 #include "buildconfig/XCodeBuildConfigParser.h"
 
 #include "buildconfig/BuildConfigSettings.h"
+#include "platform/files/Folder.h"
 
-#include <fstream>
+#include <cerrno>
+#include <fcntl.h>
 #include <nlohmann/json.hpp>
 #include <stdexcept>
 #include <system_error>
@@ -178,22 +180,33 @@ XCodeBuildConfig XCodeBuildConfigParser::TryParseFile(std::string_view file) {
 
 std::string XCodeBuildConfigParser::TryReadFileAthPath(const std::filesystem::path& path) {
     try {
-        std::error_code error;
-        if (!std::filesystem::is_regular_file(path, error)) {
-            throw std::runtime_error("not a file");
-        }
-        std::ifstream in(path, std::ios::binary);
-        if (!in) {
-            throw std::runtime_error("unreadable");
+        // Opened once, without waiting on a FIFO, and checked on the descriptor that is read: a file
+        // swapped between a check and an open cannot stall or mislead the read.
+        std::string problem;
+        const int file = Platform::Files::OpenFile(path, O_RDONLY, problem);
+        if (file < 0) {
+            throw std::runtime_error(problem);
         }
         std::string text;
         // Read one byte past the limit so that an oversized file reaches the parser as such.
         text.resize(MaxFileBytes + 1);
-        in.read(text.data(), static_cast<std::streamsize>(text.size()));
-        if (in.bad()) {
-            throw std::runtime_error("unreadable");
+        std::size_t size = 0;
+        while (size < text.size()) {
+            const ssize_t got = ::read(file, text.data() + size, text.size() - size);
+            if (got < 0 && errno == EINTR) {
+                continue;
+            }
+            if (got < 0) {
+                ::close(file);
+                throw std::runtime_error("unreadable");
+            }
+            if (got == 0) {
+                break;
+            }
+            size += static_cast<std::size_t>(got);
         }
-        text.resize(static_cast<std::size_t>(in.gcount()));
+        ::close(file);
+        text.resize(size);
         return text;
     } catch (...) {
         throw std::runtime_error(ReadFailureMessage());
@@ -216,24 +229,10 @@ void XCodeBuildConfigParser::Serialize(const XCodeBuildConfig& config,
                                        const std::filesystem::path& projectRoot) {
     const std::string text = ToJson(config);
     const auto target = FileIn(projectRoot, ConfigSerializePath);
-    auto temporary = target;
-    temporary += ".tmp-" + std::to_string(::getpid());
-    std::error_code error;
-    std::filesystem::create_directories(target.parent_path(), error);
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        out.write(text.data(), static_cast<std::streamsize>(text.size()));
-        out.flush();
-        if (!out) {
-            out.close();
-            std::filesystem::remove(temporary, error);
-            throw std::runtime_error("Could not write " + target.string());
-        }
-    }
-    // Renaming keeps the old template intact if writing stopped half-way.
-    std::filesystem::rename(temporary, target, error);
-    if (error) {
-        std::filesystem::remove(temporary, error);
+    // Replaced whole through a new temporary file that nobody can plant in advance, so the old
+    // template stays intact if writing stops half-way and no link sends the write elsewhere.
+    std::string problem;
+    if (!Platform::Files::ReplaceFile(target, text, problem, 0644)) {
         throw std::runtime_error("Could not write " + target.string());
     }
 }

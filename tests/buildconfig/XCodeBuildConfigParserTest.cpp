@@ -2,11 +2,17 @@
 
 #include "buildconfig/BuildConfigSettings.h"
 #include "buildconfig/XCodeBuildConfigTemplate.h"
+#include "support/InChild.h"
 #include "support/TempDir.h"
 
+#include <atomic>
 #include <cstdio>
+#include <fstream>
 #include <gtest/gtest.h>
+#include <iterator>
 #include <stdexcept>
+#include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -147,6 +153,56 @@ TEST(XCodeBuildConfigParser, SerializeReplacesTheFileAndLeavesNoTemporary) {
         ++files;
     }
     EXPECT_EQ(files, 1);
+}
+
+// The template was written through "<file>.tmp-<pid>" with a plain open: a link planted there in
+// advance overwrote a file elsewhere.
+TEST(XCodeBuildConfigParser, SerializeNeverWritesThroughAPlantedTemporaryName) {
+    TempDir dir;
+    const auto victim = dir.Path() / "victim.txt";
+    std::ofstream(victim) << "keep\n";
+    const auto target = dir.Path() / TemplateFile;
+    std::filesystem::create_directories(target.parent_path());
+    std::filesystem::create_symlink(victim, target.string() + ".tmp-" + std::to_string(::getpid()));
+    XCodeBuildConfigParser::Serialize(XCodeBuildConfigTemplate::Get(), dir.Path());
+    std::ifstream in(victim);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "keep\n");
+    EXPECT_EQ(XCodeBuildConfigParser::FromJson(dir.Read(TemplateFile)), XCodeBuildConfigTemplate::Get());
+}
+
+// `check` looked at the file, then opened it again: a FIFO swapped in between hung it.
+TEST(XCodeBuildConfigParser, AFileSwappedForAFifoWhileItIsReadNeverHangsTheRead) {
+    TempDir dir;
+    const auto config = dir.Path() / ConfigFile;
+    std::filesystem::create_directories(config.parent_path());
+    const auto regular = dir.Path() / "regular.json";
+    const auto fifo = dir.Path() / "fifo.json";
+    const int result = TestSupport::RunInChild([&] {
+        std::atomic<bool> done{false};
+        std::thread swapper([&] {
+            for (int i = 0; !done; ++i) {
+                if (i % 2 == 0) {
+                    std::ofstream(regular) << "{}";
+                    std::filesystem::rename(regular, config);
+                } else {
+                    ::mkfifo(fifo.c_str(), 0600);
+                    std::filesystem::rename(fifo, config);
+                }
+            }
+        });
+        int read = 0;
+        for (int i = 0; i < 3000; ++i) {
+            try {
+                XCodeBuildConfigParser::Deserialize(dir.Path());
+                ++read;
+            } catch (const std::runtime_error&) {
+            }
+        }
+        done = true;
+        swapper.join();
+        return read > 0 ? 0 : 1;
+    });
+    EXPECT_EQ(result, 0) << "1: never read, 142: blocked";
 }
 
 TEST(XCodeBuildConfigParser, DefaultPathsAreRelativeToTheWorkingDirectory) {

@@ -32,10 +32,12 @@ inline std::string ReadAll(const std::filesystem::path& path) {
     return text.str();
 }
 
-// The player with its stdout going to `out` (a file, or the write end of a pipe when outFd >= 0).
+// The player with its stdout going to `out` (a file, or the write end of a pipe when outFd >= 0) and
+// its stderr to `err` (nowhere when empty).
 class Player {
 public:
-    Player(const std::vector<std::string>& args, const std::filesystem::path& out, int outFd = -1) {
+    Player(const std::vector<std::string>& args, const std::filesystem::path& out, int outFd = -1,
+           const std::filesystem::path& err = {}) {
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
@@ -45,7 +47,8 @@ public:
             posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, out.c_str(),
                                              O_WRONLY | O_CREAT | O_TRUNC, 0600);
         }
-        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, err.empty() ? "/dev/null" : err.c_str(),
+                                         O_WRONLY | O_CREAT | O_TRUNC, 0600);
         std::vector<std::string> all{ZIMBLE_PLAYER};
         all.insert(all.end(), args.begin(), args.end());
         std::vector<char*> argv;

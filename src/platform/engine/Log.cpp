@@ -1,7 +1,6 @@
 #include "platform/engine/Log.h"
 
 #include "platform/ascii/AsciiText.h"
-#include "platform/engine/RegularFile.h"
 #include "platform/rx/NeverDestroyed.h"
 
 #include <algorithm>
@@ -78,30 +77,46 @@ void StderrLogSink::Write(LogLevel level, std::string_view message) {
     std::fwrite(line.data(), 1, line.size(), stderr);
 }
 
-FileLogSink::FileLogSink(const std::string& path) {
-    descriptor = RegularFile::Open(path, O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW, problem);
+FileLogSink::FileLogSink(const std::string& path, std::uintmax_t maxBytes) : maxBytes(maxBytes) {
+    const std::filesystem::path where(path);
+    name = where.filename().string();
+    std::string folderProblem;
+    folder = Files::Folder::Open(where.has_parent_path() ? where.parent_path() : std::filesystem::path("."),
+                                 folderProblem, true, true);
+    if (!folder.IsOpen()) {
+        problem = "is in a folder that " + folderProblem;
+        return;
+    }
+    if (!file.Open(folder, name)) {
+        problem = file.Problem();
+        return;
+    }
+    file.DropTornTail();
+    if (file.Size() >= maxBytes) {
+        Rotate();
+    }
 }
 
-FileLogSink::~FileLogSink() {
-    if (descriptor >= 0) {
-        ::close(descriptor);
+void FileLogSink::Rotate() {
+    std::string why;
+    // When the old file cannot be set aside, this one goes on growing rather than losing the log.
+    if (folder.Rename(name, name + ".1", why)) {
+        file.Open(folder, name);
     }
 }
 
 void FileLogSink::Write(LogLevel level, std::string_view message) {
-    const auto line = Line(level, message);
+    auto line = Line(level, message);
+    line.pop_back(); // the file adds the newline in the same write
     std::lock_guard lock(mutex);
-    std::string_view rest = line;
-    while (descriptor >= 0 && !rest.empty()) {
-        const ssize_t written = ::write(descriptor, rest.data(), rest.size());
-        if (written < 0 && errno == EINTR) {
-            continue;
-        }
-        if (written <= 0) {
-            return; // a full disk: the line is lost, the game goes on
-        }
-        rest.remove_prefix(static_cast<std::size_t>(written));
+    if (!file.IsOpen()) {
+        return;
     }
+    if (file.Size() > 0 && file.Size() + line.size() + 1 > maxBytes) {
+        Rotate();
+    }
+    int error = 0;
+    file.Append(line, error); // a full disk: the line is lost, the game goes on
 }
 
 void CapturingLogSink::Write(LogLevel level, std::string_view message) {

@@ -1,5 +1,9 @@
 #pragma once
 
+#include "platform/files/Folder.h"
+#include "platform/files/LineFile.h"
+
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -26,20 +30,28 @@ public:
 };
 
 // Appends "Info: message" lines to a file, each with one write. Only a regular file is opened, and
-// a symbolic link in its place is not followed, so the log cannot be sent to another file.
+// a symbolic link in its place is not followed, so the log cannot be sent to another file. A line
+// torn by a kill or a full disk is cut off when the file is opened and after a failed write; once
+// the file reaches maxBytes it becomes "<file>.1" (replacing the one before) and a new file starts.
 class FileLogSink final : public ILogSink {
 public:
-    explicit FileLogSink(const std::string& path);
-    ~FileLogSink() override;
+    static constexpr std::uintmax_t DefaultMaxBytes = 1u << 20;
+
+    explicit FileLogSink(const std::string& path, std::uintmax_t maxBytes = DefaultMaxBytes);
     FileLogSink(const FileLogSink&) = delete;
     FileLogSink& operator=(const FileLogSink&) = delete;
-    bool IsOpen() const { return descriptor >= 0; }
+    bool IsOpen() const { return file.IsOpen(); }
     // Why the file could not be opened, to follow its name ("is a symbolic link, ...").
     const std::string& Problem() const { return problem; }
     void Write(LogLevel level, std::string_view message) override;
 
 private:
-    int descriptor = -1;
+    void Rotate();
+
+    Files::Folder folder;
+    std::string name;
+    std::uintmax_t maxBytes;
+    Files::LineFile file;
     std::string problem;
     std::mutex mutex;
 };

@@ -1,22 +1,19 @@
 #include "platform/engine/Prefs.h"
 
+#include "platform/engine/CharConv.h"
 #include "platform/engine/CheckedNarrow.h"
 #include "platform/engine/JsonDepth.h"
 #include "platform/engine/Log.h"
-#include "platform/engine/RegularFile.h"
 
-#include <atomic>
 #include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
-#include <fstream>
 #include <limits>
 #include <nlohmann/json.hpp>
 #include <signal.h>
-#include <sstream>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -57,105 +54,242 @@ namespace {
 // The file is one flat JSON object of key -> value: integers without a decimal point, floats
 // always with one (or an exponent), texts as strings. JSON has no NaN or infinities: those floats
 // are stored as {"float": "NaN" | "Infinity" | "-Infinity"}.
-nlohmann::json FloatToJson(float value) {
-    if (std::isnan(value)) {
-        return {{"float", "NaN"}};
-    }
-    if (std::isinf(value)) {
-        return {{"float", value > 0 ? "Infinity" : "-Infinity"}};
-    }
-    return static_cast<double>(value);
-}
+using Values = std::map<std::string, PrefValue, std::less<>>;
 
-std::optional<float> NonFiniteFromJson(const nlohmann::json& value) {
-    if (!value.is_object() || value.size() != 1 || !value.contains("float") || !value["float"].is_string()) {
+// Reads the document event by event, so that one value that is not a pref costs only its key and
+// a fault in the text (invalid UTF-8, a lone surrogate, NaN) only what follows it.
+class PrefsReader final : public nlohmann::json_sax<nlohmann::json> {
+public:
+    explicit PrefsReader(Values& values) : values(values) {}
+
+    std::vector<std::string> Dropped; // keys whose values are not prefs, with why
+    std::string Fault;                // why the text stopped being read, if it did
+
+    bool null() override { return Other(); }
+    bool boolean(bool) override { return Other(); }
+    bool number_integer(number_integer_t value) override {
+        if (!InValue()) {
+            return Other();
+        }
+        return std::in_range<int>(value) ? Keep(static_cast<int>(value)) : Drop("is not a 32-bit integer");
+    }
+    bool number_unsigned(number_unsigned_t value) override {
+        if (!InValue()) {
+            return Other();
+        }
+        return value <= static_cast<number_unsigned_t>(INT32_MAX) ? Keep(static_cast<int>(value))
+                                                                  : Drop("is not a 32-bit integer");
+    }
+    bool number_float(number_float_t value, const string_t&) override {
+        if (!InValue()) {
+            return Other();
+        }
+        const auto f = std::isfinite(value) ? CheckedNarrow<float>(value) : std::nullopt;
+        return f ? Keep(*f) : Drop("is beyond the float range");
+    }
+    bool string(string_t& value) override {
+        if (InValue()) {
+            return Keep(std::move(value));
+        }
+        if (depth == 2 && nestedKey == "float") {
+            nestedText = std::move(value);
+            nestedHasText = true;
+            return true;
+        }
+        return Other();
+    }
+    bool binary(binary_t&) override { return Other(); }
+    bool start_object(std::size_t) override {
+        if (depth == 0) {
+            depth = 1;
+            return true;
+        }
+        if (InValue()) {
+            // Only {"float": "NaN" | "Infinity" | "-Infinity"} is a pref.
+            nestedKey.clear();
+            nestedText.clear();
+            nestedHasText = nestedBad = false;
+            nestedKeys = 0;
+        } else {
+            nestedBad = true;
+        }
+        ++depth;
+        return true;
+    }
+    bool key(string_t& name) override {
+        if (depth == 1) {
+            Commit();
+            currentKey = std::move(name);
+        } else if (depth == 2) {
+            nestedKey = std::move(name);
+            nestedBad = nestedBad || ++nestedKeys > 1;
+        }
+        return true;
+    }
+    bool end_object() override {
+        --depth;
+        if (depth == 0) {
+            Commit();
+        } else if (depth == 1) {
+            const auto value = nestedBad || !nestedHasText ? std::nullopt : NonFinite(nestedText);
+            return value ? Keep(*value) : Drop("is not an integer, a float or a text");
+        }
+        return true;
+    }
+    bool start_array(std::size_t) override {
+        if (depth == 0) {
+            Fault = "the top level is not an object";
+            return false;
+        }
+        nestedBad = true;
+        ++depth;
+        return true;
+    }
+    bool end_array() override {
+        --depth;
+        return depth == 1 ? Drop("is not an integer, a float or a text") : true;
+    }
+    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception& e) override {
+        Fault = std::string("malformed JSON: ") + e.what();
+        return false;
+    }
+
+private:
+    bool InValue() const { return depth == 1; }
+    bool Other() {
+        if (depth == 0) {
+            Fault = "the top level is not an object";
+            return false;
+        }
+        if (depth == 1) {
+            return Drop("is not an integer, a float or a text");
+        }
+        nestedBad = true;
+        return true;
+    }
+    // A value is kept once a comma or the closing brace follows it: in a file cut short, the last
+    // number read may be the start of a longer one.
+    bool Keep(PrefValue value) {
+        pending = std::move(value);
+        return true;
+    }
+    void Commit() {
+        if (pending) {
+            values.insert_or_assign(currentKey, std::move(*pending));
+            pending.reset();
+        }
+    }
+    bool Drop(const char* why) {
+        pending.reset();
+        if (auto it = values.find(currentKey); it != values.end()) {
+            values.erase(it);
+        }
+        Dropped.push_back("\"" + currentKey + "\" " + why);
+        return true;
+    }
+    static std::optional<float> NonFinite(const std::string& text) {
+        if (text == "NaN") {
+            return std::numeric_limits<float>::quiet_NaN();
+        }
+        if (text == "Infinity") {
+            return std::numeric_limits<float>::infinity();
+        }
+        if (text == "-Infinity") {
+            return -std::numeric_limits<float>::infinity();
+        }
         return std::nullopt;
     }
-    const auto text = value["float"].get<std::string>();
-    if (text == "NaN") {
-        return std::numeric_limits<float>::quiet_NaN();
-    }
-    if (text == "Infinity") {
-        return std::numeric_limits<float>::infinity();
-    }
-    if (text == "-Infinity") {
-        return -std::numeric_limits<float>::infinity();
-    }
-    return std::nullopt;
-}
 
-// Parses the prefs document; an empty text on success, else why it is unreadable.
-std::string Parse(const std::string& text, std::map<std::string, PrefValue, std::less<>>& out) {
+    Values& values;
+    std::optional<PrefValue> pending;
+    int depth = 0;
+    std::string currentKey;
+    std::string nestedKey;
+    std::string nestedText;
+    bool nestedHasText = false;
+    bool nestedBad = false;
+    int nestedKeys = 0;
+};
+
+// Reads what it can of the document into out; an empty text when all of it was prefs, else why not.
+std::string Parse(const std::string& text, Values& out) {
     if (!IsWithinJsonDepth(text)) {
         return "malformed JSON: " + JsonDepthProblem();
     }
-    nlohmann::json json;
-    try {
-        json = nlohmann::json::parse(text);
-    } catch (const std::exception& e) {
-        return std::string("malformed JSON: ") + e.what();
-    }
-    if (!json.is_object()) {
-        return "the top level is not an object";
-    }
-    std::map<std::string, PrefValue, std::less<>> values;
-    for (const auto& [key, v] : json.items()) {
-        if (v.is_number_integer()) {
-            if ((v.is_number_unsigned() && v.get<std::uint64_t>() > INT32_MAX) ||
-                (!v.is_number_unsigned() && !std::in_range<int>(v.get<std::int64_t>()))) {
-                return "\"" + key + "\" is not a 32-bit integer";
-            }
-            values.insert_or_assign(key, PrefValue(static_cast<int>(v.get<std::int64_t>())));
-        } else if (v.is_number_float()) {
-            const auto f = CheckedNarrow<float>(v.get<double>());
-            if (!f) {
-                return "\"" + key + "\" is beyond the float range";
-            }
-            values.insert_or_assign(key, PrefValue(*f));
-        } else if (v.is_string()) {
-            values.insert_or_assign(key, PrefValue(v.get<std::string>()));
-        } else if (auto f = NonFiniteFromJson(v)) {
-            values.insert_or_assign(key, PrefValue(*f));
-        } else {
-            return "\"" + key + "\" is not an integer, a float or a text";
-        }
+    Values values;
+    PrefsReader reader(values);
+    nlohmann::json::sax_parse(text, &reader);
+    std::string why = reader.Fault;
+    for (const auto& dropped : reader.Dropped) {
+        why += (why.empty() ? "" : "; ") + dropped;
     }
     out = std::move(values);
-    return {};
+    return why;
 }
 
-std::string Serialize(const std::map<std::string, PrefValue, std::less<>>& values) {
-    nlohmann::json doc = nlohmann::json::object();
-    for (const auto& [key, value] : values) {
-        if (const int* i = std::get_if<int>(&value)) {
-            doc[key] = *i;
-        } else if (const float* f = std::get_if<float>(&value)) {
-            doc[key] = FloatToJson(*f);
-        } else {
-            doc[key] = std::get<std::string>(value);
-        }
-    }
+void AppendQuoted(std::string& out, const std::string& text) {
     // Invalid UTF-8 in keys or texts is replaced rather than failing the whole write.
-    return doc.dump(1, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
+    out += nlohmann::json(text).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
-std::atomic<unsigned> tempCounter{0};
-
-bool WriteAll(int fd, const std::string& data) {
-    const char* p = data.data();
-    std::size_t left = data.size();
-    while (left > 0) {
-        ssize_t n = ::write(fd, p, left);
-        if (n < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            return false;
-        }
-        p += n;
-        left -= static_cast<std::size_t>(n);
+// The shortest text that reads back as the same float, always with a point or an exponent so that
+// it reads back as a float: a float is not written longer than a text it can be read from.
+void AppendFloat(std::string& out, float value) {
+    if (std::isnan(value)) {
+        out += R"({"float": "NaN"})";
+        return;
     }
-    return true;
+    if (std::isinf(value)) {
+        out += value > 0 ? R"({"float": "Infinity"})" : R"({"float": "-Infinity"})";
+        return;
+    }
+    char text[48];
+    const auto end = ToCharsShortest(text, text + sizeof text, value).ptr;
+    const std::string_view written(text, static_cast<std::size_t>(end - text));
+    const auto exponent = written.find('e');
+    if (exponent == std::string_view::npos) {
+        out += written;
+        if (written.find('.') == std::string_view::npos) {
+            out += ".0";
+        }
+        return;
+    }
+    // "1e+05" as "1e5", "1e-05" as "1e-5".
+    out += written.substr(0, exponent + 1);
+    std::string_view power = written.substr(exponent + 1);
+    if (power.front() == '-') {
+        out += '-';
+    }
+    if (power.front() == '-' || power.front() == '+') {
+        power.remove_prefix(1);
+    }
+    while (power.size() > 1 && power.front() == '0') {
+        power.remove_prefix(1);
+    }
+    out += power;
+}
+
+// One flat object, a key per line; compact where that form would pass the size cap, so that a file
+// that loads can be saved again.
+std::string Serialize(const Values& values, bool compact) {
+    std::string out = "{";
+    bool first = true;
+    for (const auto& [key, value] : values) {
+        out += first ? "" : ",";
+        out += compact ? "" : "\n ";
+        first = false;
+        AppendQuoted(out, key);
+        out += compact ? ":" : ": ";
+        if (const int* i = std::get_if<int>(&value)) {
+            out += std::to_string(*i);
+        } else if (const float* f = std::get_if<float>(&value)) {
+            AppendFloat(out, *f);
+        } else {
+            AppendQuoted(out, std::get<std::string>(value));
+        }
+    }
+    out += compact || values.empty() ? "}\n" : "\n}\n";
+    return out;
 }
 
 } // namespace
@@ -165,26 +299,38 @@ FilePrefsStore::FilePrefsStore(std::filesystem::path path_, std::function<void()
     Load();
 }
 
+Files::Folder FilePrefsStore::OpenFolder(bool create, std::string& problem) const {
+    return Files::Folder::Open(path.has_parent_path() ? path.parent_path() : std::filesystem::path("."),
+                               problem, true, create);
+}
+
 void FilePrefsStore::Load() {
-    RemoveStaleTemporaries();
-    auto read = RegularFile::Read(path, MaxFileBytes);
+    std::string problem;
+    folder = OpenFolder(false, problem);
+    if (!folder.IsOpen()) {
+        return; // first run: the folder is made on the first save
+    }
+    const std::string name = path.filename().string();
+    const std::string aside = name + ".bad";
+    const auto asidePath = path.parent_path() / aside;
+    folder.RemoveStaleTemporaries(name);
+    auto read = folder.Read(name, MaxFileBytes);
     switch (read.Status) {
-    case RegularFile::ReadStatus::Missing:
+    case Files::ReadStatus::Missing:
         return; // first run
-    case RegularFile::ReadStatus::TooLarge: {
-        auto aside = path;
-        aside += ".bad";
-        std::error_code error;
-        std::filesystem::rename(path, aside, error);
+    case Files::ReadStatus::TooLarge: {
+        std::string why;
+        const bool setAside = folder.Rename(name, aside, why);
         Log::Error("Prefs file '" + path.string() + "' " + read.Problem +
-                   (error ? "" : "; set aside as '" + aside.string() + "'") +
+                   (setAside ? "; set aside as '" + asidePath.string() + "'" : "") +
                    "; starting with empty preferences.");
         return;
     }
-    case RegularFile::ReadStatus::Failed: {
+    case Files::ReadStatus::Failed: {
         // No rename can put a file where a folder stands: saving would only fail, save after save.
-        std::error_code error;
-        if (std::filesystem::symlink_status(path, error).type() == std::filesystem::file_type::directory) {
+        struct stat info {};
+        if (::fstatat(folder.Descriptor(), name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 &&
+            S_ISDIR(info.st_mode)) {
             inMemoryOnly = true;
             Log::Warning("Prefs file '" + path.string() +
                          "' is a folder; starting with empty preferences, which will not be kept this run.");
@@ -194,44 +340,22 @@ void FilePrefsStore::Load() {
                      "; starting with empty preferences, the file will be replaced on the next save.");
         return;
     }
-    case RegularFile::ReadStatus::Read:
+    case Files::ReadStatus::Read:
         break;
     }
-    std::string why = Parse(read.Text, values);
-    if (!why.empty()) {
-        values.clear();
-        Log::Error("Prefs file '" + path.string() + "' is corrupt (" + why +
-                   "); starting with empty preferences, the file will be replaced on the next save.");
+    const std::string why = Parse(read.Text, values);
+    if (why.empty()) {
+        return;
     }
-}
-
-void FilePrefsStore::RemoveStaleTemporaries() {
-    const auto folder = path.has_parent_path() ? path.parent_path() : std::filesystem::path(".");
-    const std::string prefix = path.filename().string() + ".tmp-";
-    std::error_code error;
-    for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end;
-         it.increment(error)) {
-        const std::string name = it->path().filename().string();
-        if (!name.starts_with(prefix)) {
-            continue;
-        }
-        // <name>.tmp-<writer's pid>-<n>, as WriteLocked names them.
-        const std::string_view rest = std::string_view(name).substr(prefix.size());
-        pid_t writer = 0;
-        const auto [afterPid, parsed] = std::from_chars(rest.data(), rest.data() + rest.size(), writer);
-        unsigned counter = 0;
-        if (parsed != std::errc{} || writer <= 0 || afterPid == rest.data() + rest.size() ||
-            *afterPid != '-' ||
-            std::from_chars(afterPid + 1, rest.data() + rest.size(), counter).ptr !=
-                rest.data() + rest.size()) {
-            continue;
-        }
-        // A writer still running (this process included, whose other stores may be saving) keeps its file.
-        if (writer == ::getpid() || ::kill(writer, 0) == 0 || errno == EPERM) {
-            continue;
-        }
-        std::error_code ignored;
-        std::filesystem::remove(it->path(), ignored);
+    // Nothing is lost: the file is kept as it was, and what could be read is saved at once.
+    std::string renameProblem;
+    const bool setAside = folder.Rename(name, aside, renameProblem);
+    Log::Error("Prefs file '" + path.string() + "' is corrupt (" + why + ")" +
+               (setAside ? "; set aside as '" + asidePath.string() + "'" : "") + "; keeping the " +
+               std::to_string(values.size()) + (values.size() == 1 ? " value" : " values") +
+               " that could be read.");
+    if (setAside && !values.empty()) {
+        WriteLocked();
     }
 }
 
@@ -239,47 +363,31 @@ bool FilePrefsStore::WriteLocked() {
     if (inMemoryOnly) {
         return false; // said once, at load
     }
-    const std::string data = Serialize(values);
+    std::string data = Serialize(values, false);
+    if (data.size() > MaxFileBytes) {
+        data = Serialize(values, true);
+    }
     if (data.size() > MaxFileBytes) {
         // A file the next start would refuse must not replace one it can read.
         Log::Error("Prefs: not saved, '" + path.string() + "' would be larger than " +
                    std::to_string(MaxFileBytes) + " bytes");
         return false;
     }
-    const auto dir = path.parent_path();
-    auto temp = path;
-    temp += ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(tempCounter.fetch_add(1));
-    const auto openTemp = [&temp] {
-        return ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    };
-    int fd = openTemp();
-    // The folder is made only when it is missing, not looked up on every write.
-    if (fd < 0 && errno == ENOENT && !dir.empty()) {
-        std::error_code ec;
-        std::filesystem::create_directories(dir, ec);
-        fd = openTemp();
+    // The folder is held open between writes; one removed while the game runs is made again.
+    std::string problem;
+    const std::string name = path.filename().string();
+    bool saved = folder.IsOpen() && folder.Replace(name, data, problem);
+    if (!saved && (!folder.IsOpen() || errno == ENOENT)) {
+        folder = OpenFolder(true, problem);
+        if (!folder.IsOpen()) {
+            Log::Error("Prefs: can't save '" + path.string() + "': its folder " + problem);
+            return false;
+        }
+        saved = folder.Replace(name, data, problem);
     }
-    if (fd < 0) {
-        Log::Error("Prefs: can't write '" + temp.string() + "': " + std::strerror(errno));
+    if (!saved) {
+        Log::Error("Prefs: can't save '" + path.string() + "': it " + problem);
         return false;
-    }
-    bool ok = WriteAll(fd, data) && ::fsync(fd) == 0;
-    int savedErrno = errno;
-    ok = (::close(fd) == 0) && ok;
-    if (ok && ::rename(temp.c_str(), path.c_str()) != 0) {
-        ok = false;
-        savedErrno = errno;
-    }
-    if (!ok) {
-        ::unlink(temp.c_str());
-        Log::Error("Prefs: can't save '" + path.string() + "': " + std::strerror(savedErrno));
-        return false;
-    }
-    // Make the rename itself durable.
-    int dirFd = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dirFd >= 0) {
-        ::fsync(dirFd);
-        ::close(dirFd);
     }
     if (written) {
         written();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/files/Folder.h"
+
 #include <cstddef>
 #include <filesystem>
 #include <functional>
@@ -41,13 +43,16 @@ private:
 };
 
 // One JSON file, a flat object of key to value. Every change is written at once and atomically: a
-// temporary file in the same folder, flushed to disk (fsync), then renamed over the old one, so a
-// crash or kill leaves the old or the new file, never a torn one; temporary files that killed
-// writers left behind are removed at start. A file that cannot be read as prefs is reported once
-// (error) and the store starts empty; the next write replaces it. A file larger than MaxFileBytes
-// is not read but set aside as "<file>.bad"; a FIFO or other non-regular file is not opened; with a
-// folder in the file's place the values live in memory only (said once). A
-// failed write, or one that would exceed MaxFileBytes, is logged and the values stay in memory.
+// temporary file in the same folder (created exclusively under a name nobody can plant in advance),
+// flushed to disk (fsync), then renamed over the old one, so a crash or kill leaves the old or the
+// new file, never a torn one; temporary files that killed writers left behind are removed at start.
+// A file that cannot be read as prefs, whole or in part, is reported once (error) and set aside as
+// "<file>.bad"; the values that could be read are kept and saved at once. A file larger than
+// MaxFileBytes is not read but set aside the same way; a FIFO or other non-regular file is not
+// opened; with a folder in the file's place the values live in memory only (said once). The file
+// is written one key per line, or in one line where that form would pass MaxFileBytes, so every
+// file that loads can be saved again. A failed write, or one that would exceed MaxFileBytes, is
+// logged and the values stay in memory.
 class FilePrefsStore final : public PrefsStore {
 public:
     // Far more than a few settings need.
@@ -72,7 +77,7 @@ public:
 
 private:
     void Load();
-    void RemoveStaleTemporaries();
+    Files::Folder OpenFolder(bool create, std::string& problem) const;
     bool WriteLocked();
 
     std::filesystem::path path;
@@ -80,6 +85,7 @@ private:
     mutable std::mutex mutex;
     std::map<std::string, PrefValue, std::less<>> values;
     bool inMemoryOnly = false; // a folder stands where the file goes
+    Files::Folder folder;      // the file's, once it is there
 };
 
 // Stored preferences by key. Reading a key stored with another kind gives the default. The store

@@ -1,16 +1,16 @@
 #include "platform/sdk/JsonLines.h"
 
-#include "platform/engine/JsonDepth.h"
+#include "platform/engine/JsonCheck.h"
 #include "platform/engine/Log.h"
-#include "platform/engine/RegularFile.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <fcntl.h>
-#include <nlohmann/json.hpp>
+#include <limits>
 #include <sys/stat.h>
 #include <sys/uio.h>
 #include <unistd.h>
@@ -244,11 +244,8 @@ std::string UtcTimestamp(std::chrono::system_clock::time_point time) {
 
 namespace {
 
-constexpr int AppendFlags = O_RDWR | O_APPEND | O_CREAT | O_NOFOLLOW;
 // A line longer than this is dropped by the repair rather than held in memory.
 constexpr std::size_t MaxHeldLineBytes = 4u << 20;
-// The glued event starts at one of the last braces of a line; a line that needs more tries is dropped.
-constexpr int MaxMendAttempts = 64;
 constexpr std::size_t ReadChunkBytes = 64 * 1024;
 
 bool IsBlank(std::string_view line) {
@@ -256,27 +253,48 @@ bool IsBlank(std::string_view line) {
 }
 
 bool IsJson(std::string_view text) {
-    return Runtime::IsWithinJsonDepth(text) && nlohmann::json::accept(text.begin(), text.end());
+    return Runtime::IsJsonText(text);
 }
 
-bool WriteAll(int descriptor, std::string_view data) {
-    while (!data.empty()) {
-        const ssize_t written = ::write(descriptor, data.data(), data.size());
-        if (written < 0 && errno == EINTR) {
+// Where the object that ends the line starts, found by one walk back from its closing brace (quotes
+// preceded by an odd number of backslashes are inside a text); npos when the line does not end in
+// a brace or the walk finds no start. Only a candidate: the caller checks that it is JSON.
+std::size_t StartOfLastObject(std::string_view line) {
+    const auto last = line.find_last_not_of(" \t\r");
+    if (last == std::string_view::npos || line[last] != '}') {
+        return std::string_view::npos;
+    }
+    std::size_t depth = 0;
+    bool inText = false;
+    for (std::size_t i = last + 1; i-- > 0;) {
+        const char c = line[i];
+        if (c == '"') {
+            std::size_t backslashes = 0;
+            while (backslashes < i && line[i - 1 - backslashes] == '\\') {
+                ++backslashes;
+            }
+            if (backslashes % 2 == 0) {
+                inText = !inText;
+            }
+            i -= backslashes;
             continue;
         }
-        if (written <= 0) {
-            return false;
+        if (inText) {
+            continue;
         }
-        data.remove_prefix(static_cast<std::size_t>(written));
+        if (c == '}' || c == ']') {
+            ++depth;
+        } else if ((c == '{' || c == '[') && --depth == 0) {
+            return c == '{' ? i : std::string_view::npos;
+        }
     }
-    return true;
+    return std::string_view::npos;
 }
 
-// The lines of a file from its start, read a chunk at a time.
+// The lines of a file from an offset on, read a chunk at a time.
 class LineReader {
 public:
-    explicit LineReader(int descriptor) : descriptor(descriptor) {}
+    LineReader(int descriptor, off_t from) : descriptor(descriptor), offset(from) {}
 
     // The next line without its newline; false at the end or on a read error (Failed()).
     // `ended` is false for a last line without a newline; an overlong line comes back empty.
@@ -309,17 +327,17 @@ public:
             }
             const std::size_t held = buffer.size();
             buffer.resize(held + ReadChunkBytes);
-            ssize_t read = 0;
+            ssize_t got = 0;
             do {
-                read = ::pread(descriptor, buffer.data() + held, ReadChunkBytes, offset);
-            } while (read < 0 && errno == EINTR);
-            if (read < 0) {
+                got = ::pread(descriptor, buffer.data() + held, ReadChunkBytes, offset);
+            } while (got < 0 && errno == EINTR);
+            if (got < 0) {
                 failed = true;
                 return false;
             }
-            buffer.resize(held + static_cast<std::size_t>(read));
-            offset += read;
-            atEnd = read == 0;
+            buffer.resize(held + static_cast<std::size_t>(got));
+            offset += got;
+            atEnd = got == 0;
         }
     }
 
@@ -336,7 +354,7 @@ private:
     }
 
     int descriptor;
-    off_t offset = 0;
+    off_t offset;
     std::string buffer;
     std::size_t start = 0;
     std::size_t scanned = 0;
@@ -345,6 +363,38 @@ private:
     bool failed = false;
 };
 
+// Newlines in [0, end) of the file.
+std::uintmax_t CountLines(int descriptor, std::uintmax_t end) {
+    std::string chunk(ReadChunkBytes, '\0');
+    std::uintmax_t lines = 0;
+    for (std::uintmax_t at = 0; at < end;) {
+        const auto want = static_cast<std::size_t>(std::min<std::uintmax_t>(chunk.size(), end - at));
+        const ssize_t got = ::pread(descriptor, chunk.data(), want, static_cast<off_t>(at));
+        if (got <= 0) {
+            break;
+        }
+        lines += static_cast<std::uintmax_t>(std::count(chunk.data(), chunk.data() + got, '\n'));
+        at += static_cast<std::uintmax_t>(got);
+    }
+    return lines;
+}
+
+// The offset just past the first newline at or after `at` (the start of the next whole line).
+std::uintmax_t NextLineStart(int descriptor, std::uintmax_t at, std::uintmax_t end) {
+    std::string chunk(ReadChunkBytes, '\0');
+    while (at < end) {
+        const ssize_t got = ::pread(descriptor, chunk.data(), chunk.size(), static_cast<off_t>(at));
+        if (got <= 0) {
+            break;
+        }
+        if (const void* newline = std::memchr(chunk.data(), '\n', static_cast<std::size_t>(got))) {
+            return at + static_cast<std::uintmax_t>(static_cast<const char*>(newline) - chunk.data()) + 1;
+        }
+        at += static_cast<std::uintmax_t>(got);
+    }
+    return end;
+}
+
 } // namespace
 
 std::optional<std::string_view> JsonLinesFile::MendLine(std::string_view line) {
@@ -352,10 +402,9 @@ std::optional<std::string_view> JsonLinesFile::MendLine(std::string_view line) {
         return line;
     }
     // A write cut short left the start of an event, and the next event was glued onto it.
-    int attempts = 0;
-    for (auto at = line.rfind('{'); at != std::string_view::npos && at > 0 && attempts < MaxMendAttempts;
-         at = line.rfind('{', at - 1), ++attempts) {
-        const auto rest = line.substr(at);
+    const auto start = StartOfLastObject(line);
+    if (start != std::string_view::npos && start > 0) {
+        const auto rest = line.substr(start);
         if (IsJson(rest)) {
             return rest;
         }
@@ -363,31 +412,33 @@ std::optional<std::string_view> JsonLinesFile::MendLine(std::string_view line) {
     return std::nullopt;
 }
 
-JsonLinesFile::JsonLinesFile(std::filesystem::path filePath, std::function<void()> appendedHook)
-    : path(std::move(filePath)), appended(std::move(appendedHook)) {
-    std::error_code error;
-    if (path.has_parent_path()) {
-        std::filesystem::create_directories(path.parent_path(), error);
+JsonLinesFile::JsonLinesFile(std::filesystem::path filePath, std::function<void()> appendedHook,
+                             std::uintmax_t maxBytes)
+    : path(std::move(filePath)), appended(std::move(appendedHook)), name(path.filename().string()),
+      maxBytes(maxBytes) {
+    std::string folderProblem;
+    // The folder is made when missing, and not followed when a link stands in its place.
+    folder = Files::Folder::Open(path.has_parent_path() ? path.parent_path() : std::filesystem::path("."),
+                                 folderProblem, false, true);
+    if (!folder.IsOpen()) {
+        problem = "is in a folder that " + folderProblem;
+        return;
     }
-    descriptor = Runtime::RegularFile::Open(path, AppendFlags, problem);
-    if (descriptor >= 0) {
-        Repair();
+    folder.RemoveStaleTemporaries(name);
+    if (!file.Open(folder, name)) {
+        problem = file.Problem();
+        return;
     }
-}
-
-JsonLinesFile::~JsonLinesFile() {
-    if (descriptor >= 0) {
-        ::close(descriptor);
-    }
+    Repair();
 }
 
 void JsonLinesFile::Repair() {
-    struct stat info {};
-    if (::fstat(descriptor, &info) != 0 || info.st_size == 0) {
+    const std::uintmax_t size = file.Size();
+    if (size == 0) {
         return;
     }
     // Most files are whole: one read through, nothing written.
-    LineReader reader(descriptor);
+    LineReader reader(file.Descriptor(), 0);
     std::string_view line;
     bool ended = false, overlong = false, mend = false;
     while (!mend && reader.Next(line, ended, overlong) && ended) {
@@ -397,30 +448,32 @@ void JsonLinesFile::Repair() {
     if (reader.Failed()) {
         return;
     }
-    if (mend && Rewrite()) {
-        return;
+    std::uintmax_t kept = 0;
+    if (mend && Rewrite(0, kept)) {
+        repairedBytes = size - kept;
+    } else {
+        repairedBytes = file.DropTornTail();
     }
-    RepairTornTail();
+    if (file.Size() > maxBytes) {
+        Trim();
+    }
 }
 
-bool JsonLinesFile::Rewrite() {
+bool JsonLinesFile::Rewrite(std::uintmax_t from, std::uintmax_t& keptBytes) {
     struct stat info {};
-    if (::fstat(descriptor, &info) != 0) {
+    if (::fstat(file.Descriptor(), &info) != 0) {
         return false;
     }
-    auto temporary = path;
-    temporary += ".mending";
-    std::string why;
-    const int out = Runtime::RegularFile::Open(temporary, O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW, why,
-                                               info.st_mode & 0777);
+    std::string temporary, why;
+    const int out = folder.CreateTemporary(name, temporary, why, info.st_mode & 0777);
     if (out < 0) {
         return false;
     }
-    LineReader reader(descriptor);
+    LineReader reader(file.Descriptor(), static_cast<off_t>(from));
     std::string_view line;
     bool ended = false, overlong = false, ok = true;
     std::string kept;
-    std::uintmax_t keptBytes = 0;
+    keptBytes = 0;
     while (ok && reader.Next(line, ended, overlong) && ended) {
         const auto mended = overlong ? std::nullopt : MendLine(line);
         if (mended) {
@@ -428,113 +481,59 @@ bool JsonLinesFile::Rewrite() {
             kept += '\n';
         }
         if (kept.size() >= ReadChunkBytes) {
-            ok = WriteAll(out, kept);
+            ok = Files::WriteAll(out, kept);
             keptBytes += kept.size();
             kept.clear();
         }
     }
     keptBytes += kept.size();
-    ok = ok && !reader.Failed() && WriteAll(out, kept) && ::fsync(out) == 0;
+    ok = ok && !reader.Failed() && Files::WriteAll(out, kept) && ::fsync(out) == 0;
     ok = ::close(out) == 0 && ok;
-    if (!ok || ::rename(temporary.c_str(), path.c_str()) != 0) {
-        ::unlink(temporary.c_str());
+    if (!ok || !folder.Rename(temporary, name, why)) {
+        folder.Remove(temporary);
         return false;
     }
-    const auto folder = path.has_parent_path() ? path.parent_path() : std::filesystem::path(".");
-    if (const int directory = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); directory >= 0) {
-        ::fsync(directory);
-        ::close(directory);
+    // This player holds the data folder, so nobody appends to the replaced file meanwhile.
+    if (!file.Open(folder, name)) {
+        problem = file.Problem();
     }
-    ::close(descriptor);
-    descriptor = Runtime::RegularFile::Open(path, AppendFlags, problem);
-    repairedBytes = static_cast<std::uintmax_t>(info.st_size) - keptBytes;
     return true;
 }
 
-void JsonLinesFile::RepairTornTail() {
-    struct stat info {};
-    if (::fstat(descriptor, &info) != 0 || info.st_size == 0) {
+void JsonLinesFile::Trim() {
+    const std::uintmax_t size = file.Size();
+    const std::uintmax_t target = maxBytes / 4 * 3;
+    const std::uintmax_t from = NextLineStart(file.Descriptor(), size > target ? size - target - 1 : 0, size);
+    const std::uintmax_t dropped = CountLines(file.Descriptor(), from);
+    std::uintmax_t kept = 0;
+    if (!Rewrite(from, kept)) {
+        // Left to grow rather than retried at every append.
+        maxBytes = std::numeric_limits<std::uintmax_t>::max();
+        Runtime::Log::Warning("Cannot trim " + path.string() + " to " + std::to_string(target) + " bytes");
         return;
     }
-    const off_t size = info.st_size;
-    char last = 0;
-    if (::pread(descriptor, &last, 1, size - 1) != 1 || last == '\n') {
-        return;
-    }
-    // Every complete line ends in a newline, so whatever follows the last one was cut off mid-write.
-    off_t keep = 0;
-    char chunk[4096];
-    for (off_t end = size; end > 0 && keep == 0;) {
-        const off_t begin =
-            end > static_cast<off_t>(sizeof chunk) ? end - static_cast<off_t>(sizeof chunk) : 0;
-        const ssize_t read = ::pread(descriptor, chunk, static_cast<std::size_t>(end - begin), begin);
-        if (read <= 0) {
-            return;
-        }
-        for (ssize_t i = read - 1; i >= 0; --i) {
-            if (chunk[i] == '\n') {
-                keep = begin + i + 1;
-                break;
-            }
-        }
-        end = begin;
-    }
-    if (::ftruncate(descriptor, keep) == 0) {
-        repairedBytes = static_cast<std::uintmax_t>(size - keep);
-    }
-}
-
-void JsonLinesFile::CutBack(std::size_t written, int error) {
-    if (!failing) {
-        failing = true;
-        Runtime::Log::Warning("Cannot append to " + path.string() + " (" + std::strerror(error) +
-                              "); its events are dropped until it can");
-    }
-    struct stat info {};
-    if (written == 0) {
-        return;
-    }
-    if (::fstat(descriptor, &info) != 0 || static_cast<std::uintmax_t>(info.st_size) < written ||
-        ::ftruncate(descriptor, info.st_size - static_cast<off_t>(written)) != 0) {
-        unfinished = true;
-    }
+    Runtime::Log::Info("Dropped the " + std::to_string(dropped) + " oldest lines of " + path.string() +
+                       " to keep it under " + std::to_string(maxBytes) + " bytes");
 }
 
 bool JsonLinesFile::Append(std::string_view line) {
-    // The line and its newline go out in one writev, without first copying them together; after an
-    // append that could not be cut back, a newline first ends the fragment it left.
-    char newline = '\n';
-    iovec parts[3] = {{&newline, 1}, {const_cast<char*>(line.data()), line.size()}, {&newline, 1}};
     std::lock_guard lock(mutex);
-    if (descriptor < 0) {
+    if (!file.IsOpen()) {
         return false;
     }
-    std::size_t next = unfinished ? 0 : 1;
-    std::size_t written = 0;
-    while (next < 3) {
-        const ssize_t result = ::writev(descriptor, parts + next, static_cast<int>(3 - next));
-        if (result < 0 && errno == EINTR) {
-            continue;
+    int error = 0;
+    if (!file.Append(line, error)) {
+        if (!failing) {
+            failing = true;
+            Runtime::Log::Warning("Cannot append to " + path.string() + " (" + std::strerror(error) +
+                                  "); its events are dropped until it can");
         }
-        if (result <= 0) {
-            // Whatever of the line made it is cut off again, so the file stays as it was.
-            CutBack(written, result < 0 ? errno : ENOSPC);
-            return false;
-        }
-        // A short write: go on from the first byte that did not make it.
-        auto count = static_cast<std::size_t>(result);
-        written += count;
-        while (next < 3 && count >= parts[next].iov_len) {
-            count -= parts[next].iov_len;
-            ++next;
-        }
-        if (next < 3) {
-            parts[next].iov_base = static_cast<char*>(parts[next].iov_base) + count;
-            parts[next].iov_len -= count;
-        }
+        return false;
     }
-    unfinished = false;
     failing = false;
+    if (file.Size() > maxBytes) {
+        Trim();
+    }
     if (appended) {
         appended();
     }

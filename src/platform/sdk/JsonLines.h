@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/files/Folder.h"
+#include "platform/files/LineFile.h"
 #include "platform/sdk/Properties.h"
 
 #include <chrono>
@@ -35,46 +37,52 @@ void AppendObject(std::string& out, const Properties& properties);
 void AppendUtcTimestamp(std::string& out, std::chrono::system_clock::time_point time);
 } // namespace Json
 
-// An append-only JSON Lines file. An append that fails (a full disk) is cut back to the last whole
-// line and logged once; opening mends what a kill or an older failure left: a torn last line is
-// dropped, and a line that the next event was glued onto keeps only that event. Thread-safe.
+// An append-only JSON Lines file. An append that fails (a full disk, a file-size limit) is cut back
+// to the last whole line and logged once; opening mends what a kill or an older failure left: a torn
+// last line is dropped, and a line that the next event was glued onto keeps only that event. Past
+// maxBytes the oldest whole lines are dropped (logged with their number), down to three quarters of
+// it, so the file stays bounded without being rewritten at every append. Thread-safe.
 class JsonLinesFile {
 public:
-    // Creates the folder when missing. The file must be a regular file (a symbolic link is not
-    // followed); if it cannot be opened, appends are dropped (IsOpen() false, Problem() says why).
-    // `appended`, when set, is called after each line that reached the file (with the file's lock
-    // held: it must not append), for a player whose files need a further step to be kept.
-    explicit JsonLinesFile(std::filesystem::path path, std::function<void()> appended = {});
-    ~JsonLinesFile();
+    static constexpr std::uintmax_t DefaultMaxBytes = 8u << 20;
+
+    // Creates the folder when missing. The folder and the file must not be symbolic links and the
+    // file must be a regular file with no other hard link; if it cannot be opened, appends are
+    // dropped (IsOpen() false, Problem() says why). `appended`, when set, is called after each line
+    // that reached the file (with the file's lock held: it must not append), for a player whose
+    // files need a further step to be kept.
+    explicit JsonLinesFile(std::filesystem::path path, std::function<void()> appended = {},
+                           std::uintmax_t maxBytes = DefaultMaxBytes);
     JsonLinesFile(const JsonLinesFile&) = delete;
     JsonLinesFile& operator=(const JsonLinesFile&) = delete;
 
     // Writes the line and its newline with one writev call, straight to the file (no user-space buffer).
     bool Append(std::string_view line);
 
-    bool IsOpen() const { return descriptor >= 0; }
+    bool IsOpen() const { return file.IsOpen(); }
     const std::filesystem::path& Path() const { return path; }
     const std::string& Problem() const { return problem; }
     // Bytes of torn lines that opening removed.
     std::uintmax_t RepairedBytes() const { return repairedBytes; }
 
     // What is kept of one line (without its newline): the line when it is JSON or blank, else the
-    // whole JSON object it ends with, else nothing.
+    // whole JSON object it ends with, else nothing. Time linear in the line's length.
     static std::optional<std::string_view> MendLine(std::string_view line);
 
 private:
     void Repair();
-    bool Rewrite();
-    void RepairTornTail();
-    void CutBack(std::size_t written, int error);
+    bool Rewrite(std::uintmax_t from, std::uintmax_t& kept);
+    void Trim();
 
     std::filesystem::path path;
     std::function<void()> appended;
-    int descriptor = -1;
+    std::string name;
+    std::uintmax_t maxBytes;
+    Files::Folder folder;
+    Files::LineFile file;
     std::string problem;
     std::uintmax_t repairedBytes = 0;
-    bool failing = false;    // the last append failed (and that was logged)
-    bool unfinished = false; // a failed append could not be cut back: the next one starts a new line
+    bool failing = false; // the last append failed (and that was logged)
     std::mutex mutex;
 };
 

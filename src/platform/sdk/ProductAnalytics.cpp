@@ -4,6 +4,8 @@
 #include "platform/sdk/InstanceSlot.h"
 #include "platform/sdk/Sha256.h"
 
+#include <algorithm>
+
 namespace Platform::Sdk {
 
 namespace {
@@ -92,11 +94,18 @@ void ProductAnalytics::LogEvent(std::string_view eventName, const Properties& pr
             return;
         }
         echo = logging;
-        if (file) {
+        const auto kept = std::find_if(lastLines.begin(), lastLines.end(),
+                                       [&](const auto& entry) { return entry.first == eventName; });
+        if (file || kept != lastLines.end()) {
             // Appended under the lock, so one buffer serves every line and lines keep their stamp order.
             lineBuffer.clear();
             AppendEventLine(lineBuffer, eventName, properties);
-            file->Append(lineBuffer);
+            if (file) {
+                file->Append(lineBuffer);
+            }
+            if (kept != lastLines.end()) {
+                kept->second = lineBuffer;
+            }
             if (lineBuffer.capacity() > MaxKeptLineCapacity) {
                 lineBuffer = std::string();
             }
@@ -106,6 +115,24 @@ void ProductAnalytics::LogEvent(std::string_view eventName, const Properties& pr
         Runtime::Log::Info("Product analytics event " + std::string(eventName) + " " +
                            Json::Object(properties));
     }
+}
+
+void ProductAnalytics::KeepLastLine(std::string eventName) {
+    std::lock_guard lock(mutex);
+    if (std::none_of(lastLines.begin(), lastLines.end(),
+                     [&](const auto& entry) { return entry.first == eventName; })) {
+        lastLines.emplace_back(std::move(eventName), std::nullopt);
+    }
+}
+
+std::optional<std::string> ProductAnalytics::LastLine(std::string_view eventName) const {
+    std::lock_guard lock(mutex);
+    for (const auto& [name, line] : lastLines) {
+        if (name == eventName) {
+            return line;
+        }
+    }
+    return std::nullopt;
 }
 
 std::string ProductAnalytics::EventLine(std::string_view eventName, const Properties& properties) const {

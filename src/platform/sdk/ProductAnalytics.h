@@ -6,8 +6,11 @@
 
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace Platform::Sdk {
 
@@ -35,6 +38,11 @@ public:
     // The line LogEvent would write for this event now, without its newline.
     std::string EventLine(std::string_view eventName, const Properties& properties) const;
 
+    // Keeps the last line of that event logged from now on (a summary needs it without re-reading
+    // the whole file); LastLine gives it, without its newline, or nothing before one is logged.
+    void KeepLastLine(std::string eventName);
+    std::optional<std::string> LastLine(std::string_view eventName) const;
+
     bool IsInitialized() const;
     std::string UserId() const;
     // "sha256:" and the first eight hex digits of the key's SHA-256; empty before initialisation.
@@ -59,6 +67,8 @@ private:
     Properties userProperties;
     // What follows the properties in every line; it changes only with the user, key or user properties.
     std::string lineTail;
+    // Event name and its last line, for the events KeepLastLine named.
+    std::vector<std::pair<std::string, std::optional<std::string>>> lastLines;
     // Reused for every line, under the mutex.
     std::string lineBuffer;
 };

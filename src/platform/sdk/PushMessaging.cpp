@@ -3,13 +3,13 @@
 #include "platform/engine/Engine.h"
 #include "platform/engine/JsonDepth.h"
 #include "platform/engine/Log.h"
-#include "platform/engine/RegularFile.h"
 #include "platform/rx/Scheduler.h"
 
 #include <algorithm>
-#include <fstream>
+#include <dirent.h>
 #include <nlohmann/json.hpp>
 #include <random>
+#include <unistd.h>
 #include <vector>
 
 namespace Platform::Sdk {
@@ -37,10 +37,33 @@ std::string NewToken() {
 }
 
 // Only a regular file is read: a FIFO in the folder would block.
-bool ReadSmallFile(const std::filesystem::path& path, std::string& text) {
-    auto read = Runtime::RegularFile::Read(path, MaxMessageBytes);
+bool ReadSmallFile(const Files::Folder& folder, const std::string& name, std::string& text) {
+    auto read = folder.Read(name, MaxMessageBytes);
     text = std::move(read.Text);
-    return read.Status == Runtime::RegularFile::ReadStatus::Read;
+    return read.Status == Files::ReadStatus::Read;
+}
+
+// The *.json files of the folder, in name order.
+std::vector<std::string> DroppedFiles(const Files::Folder& folder) {
+    std::vector<std::string> names;
+    const int listed = ::dup(folder.Descriptor());
+    DIR* entries = listed >= 0 ? ::fdopendir(listed) : nullptr;
+    if (entries == nullptr) {
+        if (listed >= 0) {
+            ::close(listed);
+        }
+        return names;
+    }
+    ::rewinddir(entries);
+    while (const dirent* entry = ::readdir(entries)) {
+        const std::string_view name = entry->d_name;
+        if (name.size() > 5 && name.ends_with(".json")) {
+            names.emplace_back(name);
+        }
+    }
+    ::closedir(entries);
+    std::sort(names.begin(), names.end());
+    return names;
 }
 
 std::string Text(const nlohmann::json& object, const char* key) {
@@ -50,17 +73,27 @@ std::string Text(const nlohmann::json& object, const char* key) {
 
 } // namespace
 
-PushMessaging::PushMessaging(PushOptions value) : options(std::move(value)) {}
+PushMessaging::PushMessaging(PushOptions value) : options(std::move(value)) {
+    if (options.Directory.empty()) {
+        return;
+    }
+    // Made when missing; a link in its place is not followed, so nothing is written elsewhere.
+    std::string problem;
+    folder = Files::Folder::Open(options.Directory, problem, false, true);
+    if (!folder.IsOpen()) {
+        Runtime::Log::Warning("Push: the folder " + options.Directory.string() + " " + problem +
+                              "; the registration token is not kept and no dropped message is read");
+    }
+}
 
 std::string PushMessaging::Token() {
     std::lock_guard lock(mutex);
     if (!token.empty()) {
         return token;
     }
-    if (!options.Directory.empty()) {
-        const auto path = options.Directory / TokenFile;
+    if (folder.IsOpen()) {
         std::string stored;
-        if (ReadSmallFile(path, stored)) {
+        if (ReadSmallFile(folder, TokenFile, stored)) {
             while (!stored.empty() && (stored.back() == '\n' || stored.back() == '\r')) {
                 stored.pop_back();
             }
@@ -71,17 +104,10 @@ std::string PushMessaging::Token() {
         }
         token = NewToken();
         // Written whole or not at all: a torn token would change the install's identity.
-        std::error_code error;
-        std::filesystem::create_directories(options.Directory, error);
-        const auto temporary = options.Directory / (std::string(TokenFile) + ".tmp");
-        {
-            std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-            out << token << '\n';
-        }
-        std::filesystem::rename(temporary, path, error);
-        if (error) {
+        std::string problem;
+        if (!folder.Replace(TokenFile, token + "\n", problem, 0644)) {
             Runtime::Log::Warning("Push: cannot store the registration token in " +
-                                  options.Directory.string());
+                                  options.Directory.string() + ": it " + problem);
         }
         return token;
     }
@@ -204,32 +230,21 @@ bool PushMessaging::ParseMessage(const std::string& text, PushMessage& message, 
 }
 
 std::size_t PushMessaging::PollDropFolder() {
-    const auto directory = options.Directory;
-    if (directory.empty()) {
+    if (!folder.IsOpen()) {
         return 0;
     }
-    std::error_code error;
-    std::vector<std::filesystem::path> files;
-    for (std::filesystem::directory_iterator it(directory, error), end; !error && it != end;
-         it.increment(error)) {
-        if (it->is_regular_file(error) && it->path().extension() == ".json") {
-            files.push_back(it->path());
-        }
-    }
-    std::sort(files.begin(), files.end());
+    const auto files = DroppedFiles(folder);
     for (const auto& file : files) {
         std::string text;
         PushMessage message;
         std::string why = "too large or unreadable";
-        if (ReadSmallFile(file, text) && ParseMessage(text, message, why)) {
-            std::filesystem::remove(file, error);
+        if (ReadSmallFile(folder, file, text) && ParseMessage(text, message, why)) {
+            folder.Remove(file);
             Deliver(std::move(message));
         } else {
-            Runtime::Log::Warning("Push: the dropped message " + file.filename().string() + " is " + why +
-                                  "; set aside");
-            auto aside = file;
-            aside.replace_extension(".bad");
-            std::filesystem::rename(file, aside, error);
+            Runtime::Log::Warning("Push: the dropped message " + file + " is " + why + "; set aside");
+            std::string ignored;
+            folder.Rename(file, file.substr(0, file.size() - 5) + ".bad", ignored);
         }
     }
     return files.size();

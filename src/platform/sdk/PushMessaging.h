@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/files/Folder.h"
+
 #include <cstddef>
 #include <filesystem>
 #include <functional>
@@ -63,6 +65,7 @@ private:
 
     std::mutex mutex;
     PushOptions options;
+    Files::Folder folder; // options.Directory, opened once
     std::string token;
     std::map<int, std::function<void(const std::string&)>> tokenHandlers;
     std::map<int, std::function<void(const PushMessage&)>> messageHandlers;

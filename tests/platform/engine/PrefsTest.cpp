@@ -3,6 +3,7 @@
 #include "EngineTestSupport.h"
 #include "support/InChild.h"
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <iterator>
@@ -256,6 +257,75 @@ TEST_F(PrefsFixture, AKillDuringWritesNeverLeavesATornFile) {
         EXPECT_FALSE(log->ContainsAny("corrupt")) << "round " << round;
     }
     EXPECT_TRUE(std::filesystem::exists(path));
+}
+
+// One value that is not a pref used to discard every key, and the next save overwrote the file
+// with nothing kept of it: the file is set aside whole and the values that could be read live on.
+TEST_F(PrefsFixture, AFileWithBadValuesIsSetAsideAndItsGoodValuesAreKept) {
+    struct Case {
+        std::string text;
+        std::vector<std::string> kept;
+    };
+    const Case cases[] = {
+        {R"({"a": 1, "bad": 1e39, "z": 2})", {"a", "z"}},
+        {R"({"a": 1, "bad": 99999999999, "z": 2})", {"a", "z"}},
+        {R"({"a": 1, "bad": [1], "z": 2})", {"a", "z"}},
+        {R"({"a": 1, "bad": {"float": "lots"}, "z": 2})", {"a", "z"}},
+        {R"({"a": 1, "f": {"float": "NaN"}, "bad": NaN, "z": 2})", {"a", "f"}},
+        {"{\"a\": 1, \"bad\": \"\xff\", \"z\": 2}", {"a"}},
+        {R"({"a": 1, "bad": "\ud800", "z": 2})", {"a"}},
+        {R"({"a": 1, "sc": 12)", {"a"}}, // cut short: 12 may have been 123
+    };
+    for (const auto& [text, kept] : cases) {
+        SCOPED_TRACE(text);
+        log->Clear();
+        const auto path = dir.Path() / "prefs.json";
+        std::filesystem::remove(path.string() + ".bad");
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
+        {
+            FilePrefsStore store(path);
+            EXPECT_EQ(log->Count(LogLevel::Error, "set aside as"), 1);
+            for (const char* key : {"a", "f", "z", "bad", "sc"}) {
+                const bool expected = std::find(kept.begin(), kept.end(), key) != kept.end();
+                EXPECT_EQ(store.Get(key).has_value(), expected) << key;
+            }
+        }
+        std::ifstream aside(path.string() + ".bad", std::ios::binary);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(aside), {}), text) << "set aside as it was";
+        FilePrefsStore reopened(path);
+        EXPECT_EQ(reopened.Get("a").has_value(), true) << "the good values are saved at once";
+        EXPECT_EQ(log->Count(LogLevel::Error, "is corrupt"), 1) << "the saved file reads cleanly";
+    }
+}
+
+// A file under the cap in compact form loaded, but every save was refused as its pretty form was
+// larger than the cap, so progress was never kept again.
+TEST_F(PrefsFixture, AFileThatLoadsCanBeSavedAgain) {
+    const auto path = dir.Path() / "prefs.json";
+    // Floats read from their shortest text were written back as 17 digits.
+    const char* values[] = {
+        "0.1", "1e5", "1e-45", "3.4e38", "-0.0", "7", "\"\\u00e9t\\u00e9\"", "{\"float\":\"NaN\"}"};
+    std::string text = "{";
+    std::size_t keys = 0;
+    while (text.size() < FilePrefsStore::MaxFileBytes - 64) {
+        text += (keys == 0 ? "\"" : ",\"") + std::to_string(keys) + "\":" + values[keys % std::size(values)];
+        ++keys;
+    }
+    text += "}";
+    ASSERT_LE(text.size(), FilePrefsStore::MaxFileBytes);
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
+    FilePrefsStore store(path);
+    ASSERT_TRUE(log->Entries().empty()) << log->Entries().front().Message;
+    store.Set("0", 2.5f);
+    EXPECT_EQ(log->Count(LogLevel::Error, "not saved"), 0);
+    FilePrefsStore reopened(path);
+    EXPECT_EQ(std::get<float>(*reopened.Get("0")), 2.5f);
+    EXPECT_EQ(std::get<float>(*reopened.Get("1")), 1e5f);
+    EXPECT_EQ(std::get<float>(*reopened.Get("2")), 1e-45f);
+    EXPECT_EQ(std::get<std::string>(*reopened.Get("6")), "\xc3\xa9t\xc3\xa9");
+    EXPECT_TRUE(std::isnan(std::get<float>(*reopened.Get("7"))));
+    EXPECT_TRUE(std::signbit(std::get<float>(*reopened.Get("4"))));
+    EXPECT_EQ(std::get<int>(*reopened.Get("5")), 7);
 }
 
 // A player whose files need a further step to be kept (the browser's IndexedDB) is told of each

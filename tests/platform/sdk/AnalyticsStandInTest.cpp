@@ -371,3 +371,88 @@ TEST(JsonLinesFile, SurvivesAKilledWriter) {
 }
 
 } // namespace
+
+// Analytics or its folder as a link to somewhere else, or the file as a second name of a file
+// elsewhere: the events were written there without a word.
+TEST(JsonLinesFile, NothingIsWrittenThroughALinkedFolderOrASecondName) {
+    AnalyticsTempDir dir;
+    const auto outside = dir.Path() / "outside";
+    std::filesystem::create_directories(outside);
+    const auto victim = outside / "victim.jsonl";
+    std::ofstream(victim) << "{\"keep\": 1}\n";
+    std::filesystem::create_directories(dir.Path() / "b");
+    std::filesystem::create_directory_symlink(outside, dir.Path() / "a");
+    std::filesystem::create_hard_link(victim, dir.Path() / "b" / "events.jsonl");
+    // A glued line makes opening mend the file through a temporary file, once planted as a hard link.
+    std::filesystem::create_directories(dir.Path() / "c");
+    std::ofstream(dir.Path() / "c" / "events.jsonl") << "{\"torn{\"a\": 1}\n";
+    std::filesystem::create_hard_link(victim, dir.Path() / "c" / "events.jsonl.mending");
+    const std::pair<std::filesystem::path, std::string> cases[] = {
+        {dir.Path() / "a" / "victim.jsonl", "is in a folder that is a symbolic link"},
+        {dir.Path() / "b" / "events.jsonl", "has another hard link"},
+        {dir.Path() / "c" / "events.jsonl", ""},
+    };
+    for (const auto& [file, why] : cases) {
+        SCOPED_TRACE(file.string());
+        JsonLinesFile lines(file);
+        EXPECT_EQ(lines.IsOpen(), why.empty());
+        EXPECT_NE(lines.Problem().find(why), std::string::npos) << lines.Problem();
+        lines.Append("{\"event\": \"x\"}");
+    }
+    EXPECT_EQ(ReadAll(victim), "{\"keep\": 1}\n");
+    EXPECT_EQ(ReadAll(dir.Path() / "c" / "events.jsonl"), "{\"a\": 1}\n{\"event\": \"x\"}\n");
+}
+
+// A file that only grew: past its cap the oldest whole lines go, down to three quarters of the cap.
+TEST(JsonLinesFile, PastItsCapTheOldestWholeLinesAreDroppedAndCounted) {
+    AnalyticsTempDir dir;
+    const auto file = dir.Path() / "events.jsonl";
+    const auto line = [](int i) {
+        std::string text = "{\"i\": " + std::to_string(i) + ", \"pad\": \"";
+        return text + std::string(100 - text.size() - 2, 'p') + "\"}";
+    };
+    ScopedLogCapture log;
+    {
+        JsonLinesFile lines(file, {}, 1000);
+        for (int i = 0; i < 9; ++i) {
+            ASSERT_TRUE(lines.Append(line(i)));
+        }
+        EXPECT_EQ(log->Count(LogLevel::Info, "Dropped the"), 0) << "909 bytes fit";
+        ASSERT_TRUE(lines.Append(line(9)));
+    }
+    EXPECT_EQ(log->Count(LogLevel::Info, "Dropped the 3 oldest lines of"), 1) << "1010 bytes do not";
+    auto kept = ReadJsonLines(file);
+    ASSERT_EQ(kept.size(), 7u);
+    EXPECT_EQ(kept.front()["i"], 3);
+    EXPECT_EQ(kept.back()["i"], 9);
+    // Opening trims a file that grew past the cap elsewhere.
+    {
+        std::ofstream more(file, std::ios::app | std::ios::binary);
+        for (int i = 10; i < 20; ++i) {
+            more << line(i) << "\n";
+        }
+    }
+    JsonLinesFile reopened(file, {}, 1000);
+    kept = ReadJsonLines(file);
+    ASSERT_EQ(kept.size(), 7u);
+    EXPECT_EQ(kept.back()["i"], 19);
+}
+
+// The headless summary read the whole analytics file back at every game end (and blocked on a FIFO).
+TEST(ProductAnalytics, KeepsTheLastLineOfAnEventInMemory) {
+    AnalyticsTempDir dir;
+    std::filesystem::create_directories(dir.Path() / "analytics");
+    ASSERT_EQ(::mkfifo((dir.Path() / "analytics" / "product.jsonl").c_str(), 0600), 0);
+    ScopedLogCapture log;
+    ProductAnalytics analytics(OptionsIn(dir.Path()));
+    analytics.Initialize("key");
+    analytics.KeepLastLine("end");
+    EXPECT_FALSE(analytics.LastLine("end"));
+    analytics.LogEvent("end", {{"n", 1}});
+    analytics.LogEvent("other", {{"n", 2}});
+    analytics.LogEvent("end", {{"n", 3}});
+    const auto last = analytics.LastLine("end");
+    ASSERT_TRUE(last);
+    EXPECT_EQ(nlohmann::json::parse(*last)["properties"]["n"], 3);
+    EXPECT_FALSE(analytics.LastLine("other")) << "only the events asked for are kept";
+}

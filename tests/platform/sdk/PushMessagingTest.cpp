@@ -11,6 +11,7 @@
 #include <chrono>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <iterator>
 #include <mutex>
 #include <random>
 #include <sys/stat.h>
@@ -23,6 +24,11 @@ using Platform::Runtime::LogLevel;
 using TestSupport::WaitFor;
 
 using DirGuard = TestSupport::TempDir;
+
+std::string ReadAll(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
 
 TEST(PushMessagingTest, OneRegistrationTokenPerInstall) {
     DirGuard a;
@@ -50,6 +56,36 @@ TEST(PushMessagingTest, AFifoInTheFolderIsNotRead) {
         return messaging->Token().size() == 32 ? 0 : 1;
     });
     EXPECT_EQ(result, 0) << "1: no token, 142: blocked";
+}
+
+// The token was written through "registration-token.tmp" with a plain open: a FIFO there hung the
+// pool thread with the messaging lock held, and a link there overwrote a file elsewhere.
+TEST(PushMessagingTest, TheTokenIsNeverWrittenThroughAPlantedFileOrFolder) {
+    DirGuard dir;
+    const auto victim = dir.Path() / "victim.txt";
+    std::ofstream(victim) << "keep\n";
+    const auto outside = dir.Path() / "outside";
+    std::filesystem::create_directories(outside);
+    const auto fifoFolder = dir.Path() / "fifo";
+    const auto linkFolder = dir.Path() / "link";
+    std::filesystem::create_directories(fifoFolder);
+    std::filesystem::create_directories(linkFolder);
+    ASSERT_EQ(::mkfifo((fifoFolder / "registration-token.tmp").c_str(), 0600), 0);
+    std::filesystem::create_symlink(victim, linkFolder / "registration-token.tmp");
+    std::filesystem::create_directory_symlink(outside, dir.Path() / "linked");
+    for (const auto& folder : {fifoFolder, linkFolder, dir.Path() / "linked"}) {
+        SCOPED_TRACE(folder.string());
+        const int result = TestSupport::RunInChild([&] {
+            auto messaging = std::make_shared<PushMessaging>(PushOptions{folder});
+            return messaging->Token().size() == 32 ? 0 : 1;
+        });
+        EXPECT_EQ(result, 0) << "1: no token, 142: blocked";
+    }
+    EXPECT_EQ(ReadAll(victim), "keep\n");
+    EXPECT_TRUE(std::filesystem::is_empty(outside));
+    EXPECT_TRUE(std::filesystem::is_regular_file(linkFolder / "registration-token"));
+    const auto again = std::make_shared<PushMessaging>(PushOptions{linkFolder})->Token();
+    EXPECT_EQ(ReadAll(linkFolder / "registration-token"), again + "\n") << "stored and read back";
 }
 
 TEST(PushMessagingTest, HandlersRunOnAWorkerThreadTokenOnceMessagesEach) {
