@@ -113,7 +113,7 @@ void RemoteConfigAdapter::DisplayAllKeys(const SdkHandle& remote) {
     std::string text;
     for (const auto& key : remote->Keys()) {
         const auto value = remote->GetValue(key);
-        text += "    " + Log::Escape(key) + " = " + Log::Escape(value.StringValue) + " (" +
+        text += "    " + Log::Excerpt(key) + " = " + Log::Excerpt(value.StringValue) + " (" +
                 Sdk::ValueSourceName(value.Source) + ")\n";
     }
     Log::WriteLines(Platform::Runtime::LogLevel::Info, text);

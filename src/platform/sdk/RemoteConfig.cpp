@@ -3,6 +3,7 @@
 #include "platform/ascii/AsciiText.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
+#include "platform/engine/SecretText.h"
 #include "platform/engine/web/WebRequest.h"
 #include "platform/engine/web/WebRequestAsyncOperation.h"
 #include "platform/sdk/InstanceSlot.h"
@@ -21,19 +22,10 @@ bool StartsWith(const std::string& text, std::string_view prefix) {
     return text.rfind(prefix, 0) == 0;
 }
 
-// Addresses may carry credentials (user:password@host) or tokens in the query: keep them out of logs.
+// Addresses may carry credentials (user:password@host) or tokens in the query: the query is left
+// out whole, whatever its names, and the user part is masked.
 std::string Redacted(const std::string& address) {
-    std::string shown = address.substr(0, address.find_first_of("?#"));
-    const auto scheme = shown.find("://");
-    if (scheme != std::string::npos) {
-        const auto hostStart = scheme + 3;
-        const auto hostEnd = shown.find('/', hostStart);
-        const auto at = shown.rfind('@', hostEnd == std::string::npos ? std::string::npos : hostEnd);
-        if (at != std::string::npos && at >= hostStart) {
-            shown.erase(hostStart, at + 1 - hostStart);
-        }
-    }
-    return shown;
+    return Runtime::SecretText::MaskUrl(std::string_view(address).substr(0, address.find_first_of("?#")));
 }
 
 // file:///absolute/path or file://localhost/absolute/path, percent-decoded.
