@@ -1,5 +1,4 @@
 #include "platform/engine/Log.h"
-
 #include "support/TempDir.h"
 
 #include <fstream>
