@@ -30,10 +30,14 @@ std::string ReadAll(const std::filesystem::path& path) {
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    // The quick check the repair uses answers as the depth scan and the parser do together.
+    // The quick check the repair uses answers as the depth scan and the parser do together. The
+    // parser takes a NUL byte for the end of its input; JSON allows none anywhere, so a text with
+    // one is never JSON.
     const std::string_view text(reinterpret_cast<const char*>(data), size);
-    Fuzz::Check(Platform::Runtime::IsJsonText(text) == (Platform::Runtime::IsWithinJsonDepth(text) &&
-                                                        nlohmann::json::accept(text.begin(), text.end())));
+    const bool json = text.find('\0') == std::string_view::npos &&
+                      Platform::Runtime::IsWithinJsonDepth(text) &&
+                      nlohmann::json::accept(text.begin(), text.end());
+    Fuzz::Check(Platform::Runtime::IsJsonText(text) == json);
     const auto file = Fuzz::Folder("json-lines") / "events.jsonl";
     std::ofstream(file, std::ios::binary | std::ios::trunc)
         .write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));

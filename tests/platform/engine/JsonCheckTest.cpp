@@ -101,4 +101,9 @@ TEST(JsonCheck, AgreesWithTheParserOnEveryKindOfText) {
             Platform::Runtime::IsWithinJsonDepth(text) && nlohmann::json::accept(text.begin(), text.end());
         EXPECT_EQ(IsJsonText(text), expected);
     }
+    // The parser takes a NUL byte for the end of its input; JSON allows none, so neither does the check.
+    for (const std::string_view text : {std::string_view("{\"a\": 1}\0{\"b\": 2}", 17),
+                                        std::string_view("[1]\0", 4), std::string_view("\"a\0b\"", 5)}) {
+        EXPECT_FALSE(IsJsonText(text));
+    }
 }
